@@ -239,12 +239,13 @@ private slots:
         const QByteArray before = readFileBytes(w.harness.dir.settingsPath());
         SyncSettingsPage page(*w.controller);
         page.txtAdressbuch->setText("ftp://127.0.0.1/");
-        page.txtKalender->setText("kalender");
+        page.txtKalender->setText("https://anna:geheim@dav.beispiel.de/k/");
         page.txtPasswort->setText("neu");
         QVERIFY(!page.apply());
         QCOMPARE(page.lblAbgleich->text(),
                  "Adressbuch: \"ftp://127.0.0.1/\" ist keine http- oder https-Adresse.\n"
-                 "Kalender: \"kalender\" ist keine http- oder https-Adresse.");
+                 "Kalender: Die Adresse enthält ein Passwort; bitte tragen Sie es unter "
+                 "\"Passwort\" ein.");
         QTest::qWait(200);
         QCOMPARE(readFileBytes(w.harness.dir.settingsPath()), before);
         QCOMPARE(keyringEntry(w.harness.dir), "altes-Passwort");
@@ -553,6 +554,55 @@ private slots:
                  (QStringList{"1 Anna Beispiel Maria 1980-3-7", "2 Till Tinte 1985-8-8"}));
         QCOMPARE(name->text(), w.harness.cursor().currentRecord().name);
         QCOMPARE(name->text(), "Anna Beispiel Maria");
+    }
+
+    // --sync-contacts without NATALIX_DAV_* takes the account the window stored; the
+    // environment wins over it.
+    void commandLineUsesTheStoredAccount_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("fromEnvironment"); // "-": not set
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("list");
+        const QStringList synced{"1 Anna Beispiel 1980-3-7", "2 Zeno Zeile 1970-10-10"};
+        const QStringList before{"1 Anna Beispiel 1980-3-7"};
+        QTest::newRow("stored password") << "geheim"
+                                         << "-" << 0 << synced;
+        QTest::newRow("stored password wrong") << "falsch"
+                                               << "-" << 1 << before;
+        QTest::newRow("the environment wins") << "falsch"
+                                              << "geheim" << 0 << synced;
+        QTest::newRow("none stored") << ""
+                                     << "-" << 1 << before;
+    }
+    void commandLineUsesTheStoredAccount() {
+        QFETCH(QString, stored);
+        QFETCH(QString, fromEnvironment);
+        QFETCH(int, code);
+        QFETCH(QStringList, list);
+        const QString book = "/anna/zeile/";
+        m_server.makeAddressBook(book);
+        QVERIFY(m_server.putVCard(book + "z.vcf", vcard("z", "Zeno Zeile", "1970-10-10")) >= 200);
+        SyncWindow w({makeRecord(1, "Anna Beispiel", 1980, 3, 7)});
+        QVERIFY(w.store(account(book, {}, stored)));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"NATALIX_DAV_USER", "NATALIX_DAV_PASSWORD", "NATALIX_DATADIR"})
+            env.remove(QString::fromLatin1(name));
+        if (fromEnvironment != "-")
+            env.insert("NATALIX_DAV_PASSWORD", fromEnvironment);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(NATALIX_BINARY), {"--datadir", w.harness.dir.path, "--sync-contacts",
+                                                 m_server.url(book).toString()});
+        QVERIFY(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitCode() == code, qPrintable(err));
+        if (code != 0)
+            QVERIFY2(err.contains("hat die Anmeldung abgelehnt (401). Benutzername und Passwort "
+                                  "prüfen (Optionen, Seite \"Adressbuch und Kalender\", oder "
+                                  "NATALIX_DAV_USER, NATALIX_DAV_PASSWORD). Die Liste bleibt "
+                                  "unverändert."),
+                     qPrintable(err));
+        QCOMPARE(w.list(), list);
     }
 
     void notSetUpDoesNothing() {
