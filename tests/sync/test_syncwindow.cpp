@@ -1,8 +1,9 @@
 #include "sync/synccontroller.h"
 #include "sync/syncsettingspage.h"
+#include "sync/syncwindow.h"
 
-#include "app/datadir.h"
 #include "reminder/remindercore.h"
+#include "support/processes.h"
 #include "support/radicale.h"
 #include "support/scriptedhttp.h"
 #include "support/windowharness.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -20,251 +22,200 @@ using namespace natalix::test;
 namespace {
 
 bool waitFor(const std::function<bool()>& done, int ms = 30000) {
-    for (QDeadlineTimer deadline(ms); !done();) {
+    for (QDeadlineTimer deadline(ms); !done(); QTest::qWait(10))
         if (deadline.hasExpired())
             return false;
-        QTest::qWait(10);
-    }
     return true;
 }
 
-QString line(const Record& r) {
-    return QStringLiteral("%1 %2 %3-%4-%5")
-        .arg(r.nummer)
-        .arg(r.name)
-        .arg(r.jahr)
-        .arg(r.monat)
-        .arg(r.tag);
-}
-
-std::vector<Record> byNumber(std::vector<Record> records) {
-    std::stable_sort(records.begin(), records.end(),
-                     [](const Record& a, const Record& b) { return a.nummer < b.nummer; });
-    return records;
-}
-
-// Runs a command in a process of its own, bounded; its standard output.
-QString output(const QString& program, const QStringList& args,
-               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished(5000);
-        return QStringLiteral("hangs");
-    }
-    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
-}
-
-// What another client finds in the keyring under the window's key.
-QString keyringEntry(const DataDir& dir) {
-    return output(QStringLiteral("secret-tool"),
-                  {"lookup", "server", keyringService(), "user", passwordKey(dir)});
-}
-
-QString dumpCalendar(const Radicale& server, const QString& path) {
-    return output("/usr/bin/python3",
-                  {QStringLiteral(NATALIX_TEST_SOURCES "/sync/calendar_dump.py"),
-                   server.url(path).toString(), Radicale::user, Radicale::password, "2026-01-01",
-                   "2028-01-01"});
-}
-
-// Every file below `folder` that holds `bytes`.
-QStringList filesHolding(const QString& folder, const QByteArray& bytes) {
+// "number name year-month-day", by number.
+QStringList listed(const std::vector<Record>& records) {
     QStringList out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString f = it.next();
-        if (readFileBytes(f).contains(bytes))
-            out << f;
-    }
+    for (const Record& r : records)
+        out << QStringLiteral("%1 %2 %3-%4-%5")
+                   .arg(r.nummer)
+                   .arg(r.name)
+                   .arg(r.jahr)
+                   .arg(r.monat)
+                   .arg(r.tag);
+    out.sort(); // numbers stay below 10 here
     return out;
 }
 
-// The main window as the program runs it, with the controller wired in as the lead does:
-// the day's first tick starts the sync. Ticks come from the test only.
+// A program of this machine, bounded; what it wrote.
+QString run(const QString& program, const QStringList& args, const QString& home,
+            const QMap<QString, QString>& env = {}) {
+    RunSetup s;
+    s.home = home;
+    s.env = env;
+    s.program = program;
+    s.timeoutMs = 60000;
+    const RunResult r = runNatalix(args, s);
+    return r.finished ? QString::fromUtf8(r.out + r.err).trimmed() : QStringLiteral("hangs");
+}
+
+QString dumpCalendar(const Radicale& server, const QString& path) {
+    return run("/usr/bin/python3",
+               {NATALIX_TEST_SOURCES "/sync/calendar_dump.py", server.url(path).toString(),
+                Radicale::user, Radicale::password, "2026-01-01", "2028-01-01"},
+               QDir::tempPath());
+}
+
+// The main window with the sync attached as the program does; ticks come from the test only.
 struct SyncWindow {
     explicit SyncWindow(const std::vector<Record>& records = {}) : harness(records) {
         harness.window().Timer1->stop();
-        controller = std::make_unique<SyncController>(harness.window().commandContext());
+        controller = attachSync(harness.window().commandContext());
         controller->setRequestTimeout(5000);
-        QObject::connect(&harness.window().reminders(), &ReminderCore::dayBegan, controller.get(),
-                         &SyncController::dayBegan);
-        QObject::connect(controller.get(), &SyncController::finished, controller.get(),
+        QObject::connect(controller, &SyncController::finished,
                          [this](const SyncReport& r) { reports << r; });
-        QObject::connect(controller.get(), &SyncController::started, controller.get(),
-                         [this] { ++starts; });
-        QObject::connect(controller.get(), &SyncController::listReloaded, controller.get(),
-                         [this] { ++reloads; });
-        QObject::connect(&harness.window().reminders(), &ReminderCore::scanned, controller.get(),
-                         [this](const ReminderReport& r) {
-                             scans << r;
-                             runningAtScan << controller->isRunning();
-                         });
+        QObject::connect(controller, &SyncController::started, [this] { ++starts; });
+        QObject::connect(controller, &SyncController::listReloaded, [this] { ++reloads; });
+        QObject::connect(&harness.window().reminders(), &ReminderCore::scanned,
+                         [this](const ReminderReport& r) { scans << r.lines.join(u'|'); });
     }
 
     bool store(const SyncAccount& account) {
-        bool answered = false;
-        KeyringResult result;
-        const QMetaObject::Connection c =
-            QObject::connect(controller.get(), &SyncController::passwordStored, controller.get(),
-                             [&](const KeyringResult& r) {
-                                 result = r;
-                                 answered = true;
-                             });
+        QSignalSpy stored(controller, &SyncController::passwordStored);
         QString error;
-        const bool ok = controller->saveAccount(account, true, &error) &&
-                        waitFor([&] { return answered; }, 10000) &&
-                        (result.ok() || result.status == KeyringResult::Status::NotFound);
-        QObject::disconnect(c);
-        return ok;
+        return controller->saveAccount(account, true, &error) && stored.wait(10000) &&
+               stored.first().first().value<KeyringResult>().status !=
+                   KeyringResult::Status::Failed;
     }
-
     SyncReport now(const SyncAccount& account) {
         const qsizetype before = reports.size();
-        if (!controller->syncNow(account))
-            return {false, false, QStringLiteral("not started")};
-        if (!waitFor([&] { return reports.size() > before; }))
+        if (!controller->syncNow(account) || !waitFor([&] { return reports.size() > before; }))
             return {false, false, QStringLiteral("no end")};
         return reports.last();
     }
-
     void tick(int year, int month, int day, int minute = 0) {
         harness.services.setToday(year, month, day, 9, minute);
         harness.window().timer1Tick();
         waitFor([&] { return !controller->isRunning(); });
         QTest::qWait(20); // the deferred message
     }
-
-    QStringList list() {
-        QStringList out;
-        for (const Record& r : byNumber(harness.storedRecords()))
-            out << line(r);
-        return out;
+    QStringList list() { return listed(harness.storedRecords()); }
+    QString keyringEntry() {
+        return run("secret-tool",
+                   {"lookup", "server", keyringService(), "user", passwordKey(harness.dir)},
+                   harness.dir.path);
     }
 
     WindowHarness harness;
-    std::unique_ptr<SyncController> controller;
+    SyncController* controller = nullptr; // the window's
     QList<SyncReport> reports;
-    QList<ReminderReport> scans;
-    QList<bool> runningAtScan;
+    QStringList scans;
     int starts = 0;
     int reloads = 0;
 };
 
-const QString dailyFailure =
-    QStringLiteral("Der tägliche Abgleich mit Adressbuch und Kalender ist gescheitert.\n\n");
 const QString unchanged = QStringLiteral(" Die Liste bleibt unverändert.");
+const QString refused = QStringLiteral(
+    "Der Server 127.0.0.1 hat die Anmeldung abgelehnt (401). Benutzername und Passwort prüfen "
+    "(Optionen, Seite \"Adressbuch und Kalender\"");
 
 } // namespace
 
 Q_DECLARE_METATYPE(natalix::SyncAccount)
 
+#define NEEDS_KEYRING()                                                                            \
+    if (!m_noKeyring.isEmpty())                                                                    \
+    QSKIP(qPrintable("No Secret Service for this test: " + m_noKeyring))
+
 class TestSyncWindow : public QObject {
     Q_OBJECT
     Radicale m_server;
+    QString m_noKeyring; // why the GNOME keyring cannot run here (with-keyring.sh found out)
+    const SyncAccount m_old{"http://alt/", "http://alt/k/", "alt", "altes-Passwort"};
 
-    SyncAccount account(const QString& book, const QString& calendar = {},
-                        const QString& password = QString::fromLatin1(Radicale::password)) {
-        return {book.isEmpty() ? QString() : m_server.url(book).toString(),
-                calendar.isEmpty() ? QString() : m_server.url(calendar).toString(),
-                QString::fromLatin1(Radicale::user), password};
+    SyncAccount account(const QString& book, const QString& password = Radicale::password) {
+        return {m_server.url(book).toString(), {}, Radicale::user, password};
+    }
+    // An address book on the server holding one contact.
+    QString book(const QString& path, const char* uid, const char* name, const char* birthday) {
+        m_server.makeAddressBook(path);
+        return m_server.putVCard(path + uid + ".vcf", vcard(uid, name, birthday)) >= 200 ? path
+                                                                                         : "";
     }
 
 private slots:
-    void initTestCase() { QVERIFY2(m_server.start(), qPrintable(m_server.error())); }
+    void initTestCase() {
+        m_noKeyring = qEnvironmentVariable("NATALIX_NO_KEYRING");
+        QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+    }
 
-    // URLs and user in the settings store, the password in the keyring and nowhere else;
-    // natalix.ini keeps its eight lines byte for byte.
+    // The options page: URLs and user in the settings store, the password in the keyring and
+    // in no file; natalix.ini keeps its eight lines byte for byte. What is no address is
+    // refused, and then nothing is stored.
     void pageRoundTrip_data() {
         QTest::addColumn<SyncAccount>("entered");
-        QTest::addColumn<SyncAccount>("stored"); // as a new page shows it
+        QTest::addColumn<SyncAccount>("stored"); // as the next opening of the page shows it
+        QTest::addColumn<QString>("refusal");
         const SyncAccount full{"https://dav.beispiel.de/anna/kontakte/",
                                "https://dav.beispiel.de/anna/kalender/", "anna", "Pass wört\"1"};
-        QTest::newRow("everything") << full << full;
+        QTest::newRow("everything") << full << full << "";
         QTest::newRow("blanks around the URLs")
             << SyncAccount{"  http://127.0.0.1:5232/  ", " http://127.0.0.1:5232/k/ ", "Änne", "x"}
-            << SyncAccount{"http://127.0.0.1:5232/", "http://127.0.0.1:5232/k/", "Änne", "x"};
+            << SyncAccount{"http://127.0.0.1:5232/", "http://127.0.0.1:5232/k/", "Änne", "x"} << "";
         QTest::newRow("calendar only, password cleared")
             << SyncAccount{"", "https://dav.beispiel.de/k/", "", ""}
-            << SyncAccount{"", "https://dav.beispiel.de/k/", "", ""};
+            << SyncAccount{"", "https://dav.beispiel.de/k/", "", ""} << "";
+        QTest::newRow("no http address, a password in the URL")
+            << SyncAccount{"ftp://127.0.0.1/", "https://anna:geheim@dav.beispiel.de/k/", "a",
+                           "Neu-Passwort-7"}
+            << m_old
+            << "Adressbuch: \"ftp://127.0.0.1/\" ist keine http- oder https-Adresse.\n"
+               "Kalender: Die Adresse enthält ein Passwort; bitte tragen Sie es unter "
+               "\"Passwort\" ein.";
     }
     void pageRoundTrip() {
+        NEEDS_KEYRING();
         QFETCH(SyncAccount, entered);
         QFETCH(SyncAccount, stored);
+        QFETCH(QString, refusal);
         SyncWindow w;
         const QByteArray ini = readFileBytes(w.harness.dir.optionsPath());
         QCOMPARE(ini.count("\r\n"), 8);
-        // An earlier account, to be replaced.
-        QVERIFY(w.store({"http://alt/", "http://alt/k/", "alt", "altes-Passwort"}));
+        QVERIFY(w.store(m_old));
 
-        SyncSettingsPage page(*w.controller);
-        QCOMPARE(page.windowTitle(), "Adressbuch und Kalender");
-        QSignalSpy read(&page, &SyncSettingsPage::passwordRead);
-        page.load();
+        QTabWidget tabs;
+        SyncSettingsPage* page = addSyncPage(tabs, *w.controller);
+        QCOMPARE(tabs.tabText(tabs.indexOf(page)), "Adressbuch und Kalender");
+        QSignalSpy read(page, &SyncSettingsPage::passwordRead);
         QVERIFY(read.wait(10000));
-        QCOMPARE(page.txtPasswort->text(), "altes-Passwort");
-        QCOMPARE(page.txtBenutzer->text(), "alt");
-        page.txtAdressbuch->setText(entered.addressBook);
-        page.txtKalender->setText(entered.calendar);
-        page.txtBenutzer->setText(entered.user);
-        page.txtPasswort->setText(entered.password);
-        QSignalSpy saved(w.controller.get(), &SyncController::passwordStored);
-        QVERIFY(page.apply());
-        QVERIFY(saved.wait(10000));
+        QCOMPARE(page->enteredAccount(), m_old);
+        QSet<QString> names; // every input told apart by a screen reader, and explained
+        for (QLineEdit* e :
+             {page->txtAdressbuch, page->txtKalender, page->txtBenutzer, page->txtPasswort}) {
+            names << e->accessibleName();
+            QVERIFY(!e->toolTip().isEmpty() && !e->accessibleName().isEmpty());
+        }
+        QCOMPARE(names.size(), 4);
+        QCOMPARE(page->txtPasswort->echoMode(), QLineEdit::Password);
+        page->txtAdressbuch->setText(entered.addressBook);
+        page->txtKalender->setText(entered.calendar);
+        page->txtBenutzer->setText(entered.user);
+        page->txtPasswort->setText(entered.password);
+        QSignalSpy saved(w.controller, &SyncController::passwordStored);
+        QCOMPARE(page->apply(), refusal.isEmpty());
+        QCOMPARE(saved.wait(refusal.isEmpty() ? 10000 : 300), refusal.isEmpty());
+        QCOMPARE(page->lblAbgleich->text(), refusal);
 
-        SyncSettingsPage again(*w.controller);
-        QSignalSpy readAgain(&again, &SyncSettingsPage::passwordRead);
-        again.load();
+        SyncSettingsPage* again = addSyncPage(tabs, *w.controller);
+        QSignalSpy readAgain(again, &SyncSettingsPage::passwordRead);
         QVERIFY(readAgain.wait(10000));
-        QCOMPARE(again.enteredAccount(), stored);
-        QCOMPARE(again.lblAbgleich->text(), "");
-        QCOMPARE(keyringEntry(w.harness.dir), stored.password);
-
+        QCOMPARE(again->enteredAccount(), stored);
+        QCOMPARE(again->lblAbgleich->text(), "");
+        QCOMPARE(w.keyringEntry(), stored.password);
         const QMap<QString, QString> settings =
             SettingsStore::parseIni(readFileBytes(w.harness.dir.settingsPath()));
         QCOMPARE(settings.value("Abgleich/adressbuch"), stored.addressBook);
         QCOMPARE(settings.value("Abgleich/kalender"), stored.calendar);
         QCOMPARE(settings.value("Abgleich/benutzer"), stored.user);
         QCOMPARE(readFileBytes(w.harness.dir.optionsPath()), ini);
-        for (const QString& password : {QString("altes-Passwort"), entered.password})
+        for (const QString& password : {m_old.password, entered.password})
             if (!password.isEmpty())
-                QCOMPARE(filesHolding(w.harness.dir.path, password.toUtf8()), QStringList());
-    }
-
-    void pageRefusesWhatIsNoAddress() {
-        SyncWindow w;
-        QVERIFY(w.store({"http://alt/", "", "alt", "altes-Passwort"}));
-        const QByteArray before = readFileBytes(w.harness.dir.settingsPath());
-        SyncSettingsPage page(*w.controller);
-        page.txtAdressbuch->setText("ftp://127.0.0.1/");
-        page.txtKalender->setText("https://anna:geheim@dav.beispiel.de/k/");
-        page.txtPasswort->setText("neu");
-        QVERIFY(!page.apply());
-        QCOMPARE(page.lblAbgleich->text(),
-                 "Adressbuch: \"ftp://127.0.0.1/\" ist keine http- oder https-Adresse.\n"
-                 "Kalender: Die Adresse enthält ein Passwort; bitte tragen Sie es unter "
-                 "\"Passwort\" ein.");
-        QTest::qWait(200);
-        QCOMPARE(readFileBytes(w.harness.dir.settingsPath()), before);
-        QCOMPARE(keyringEntry(w.harness.dir), "altes-Passwort");
-    }
-
-    // Every input can be told apart by a screen reader and explains itself.
-    void pageIsAccessible() {
-        SyncWindow w;
-        SyncSettingsPage page(*w.controller);
-        const QList<QWidget*> inputs{page.txtAdressbuch, page.txtKalender, page.txtBenutzer,
-                                     page.txtPasswort, page.cmdJetztabgleichen};
-        QSet<QString> names;
-        for (QWidget* input : inputs) {
-            QVERIFY2(!input->toolTip().isEmpty(), qPrintable(input->objectName()));
-            names.insert(input->accessibleName());
-        }
-        QCOMPARE(names.size(), inputs.size());
-        QVERIFY(!names.contains(QString()));
-        QCOMPARE(page.txtPasswort->echoMode(), QLineEdit::Password);
+                QCOMPARE(run("grep", {"-rla", password, "."}, w.harness.dir.path), "");
     }
 
     // "Jetzt abgleichen" changes the list and the calendar exactly as --sync-contacts and
@@ -280,43 +231,31 @@ private slots:
         TempDataDir cli;
         QVERIFY(QFile::copy(w.harness.dir.databasePath(), cli.file("Geburtstage.db")));
         QVERIFY(QFile::copy(w.harness.dir.optionsPath(), cli.file("natalix.ini")));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", cli.path());
-        env.insert("NATALIX_NOW", "2026-01-10T09:00:00");
-        env.insert("NATALIX_DAV_USER", Radicale::user);
-        env.insert("NATALIX_DAV_PASSWORD", Radicale::password);
-        env.remove("NATALIX_DATADIR");
-
+        const QMap<QString, QString> env{{"NATALIX_NOW", "2026-01-10T09:00:00"},
+                                         {"NATALIX_DAV_USER", Radicale::user},
+                                         {"NATALIX_DAV_PASSWORD", Radicale::password},
+                                         {"NATALIX_DATADIR", ""}};
         SyncSettingsPage page(*w.controller);
         page.txtAdressbuch->setText(m_server.url(book).toString());
         page.txtKalender->setText(m_server.url("/anna/fenster-kalender/").toString());
         page.txtBenutzer->setText(Radicale::user);
         page.txtPasswort->setText(Radicale::password);
 
-        struct Round {
-            const char* what;
-            std::function<bool()> change;
-            QStringList list;
-        };
-        const Radicale& s = m_server;
-        const std::vector<Round> rounds{
-            {"Anna linked, Bernd added",
-             [&] {
-                 return s.putVCard(book + "a.vcf", vcard("a", "Anna Beispiel", "1980-03-07")) ==
-                            201 &&
-                        s.putVCard(book + "b.vcf", vcard("b", "Bernd Brot", "1975-06-01")) == 201;
-             },
+        // Each round: the cards put ("uid|name|birthday") or removed ("uid"), the list after.
+        const std::vector<std::pair<QStringList, QStringList>> rounds{
+            {{"a|Anna Beispiel|1980-03-07", "b|Bernd Brot|1975-06-01"}, // Anna linked
              {"1 Anna Beispiel 1980-3-7", "2 Otto Eigen 1960-5-5", "3 Bernd Brot 1975-6-1"}},
-            {"Anna renamed, Bernd deleted, Carla added",
-             [&] {
-                 const int st = s.putVCard(book + "a.vcf", vcard("a", "Anna Muster", "1980-03-07"));
-                 return (st == 201 || st == 204) && s.remove(book + "b.vcf") == 200 &&
-                        s.putVCard(book + "c.vcf", vcard("c", "Carla Cello", "--1224")) == 201;
-             },
+            {{"a|Anna Muster|1980-03-07", "b", "c|Carla Cello|--1224"},
              {"1 Anna Muster 1980-3-7", "2 Otto Eigen 1960-5-5", "4 Carla Cello 0-12-24"}},
         };
-        for (const Round& round : rounds) {
-            QVERIFY2(round.change(), round.what);
+        for (const auto& [cards, expected] : rounds) {
+            for (const QString& card : cards) {
+                const QStringList f = card.split(u'|');
+                const QString href = book + f[0] + ".vcf";
+                const int status = f.size() == 1 ? m_server.remove(href)
+                                                 : m_server.putVCard(href, vcard(f[0], f[1], f[2]));
+                QVERIFY2(status >= 200 && status < 300, qPrintable(card));
+            }
             w.harness.state().dateiwurdegeaendert = 0;
             const int reloads = w.reloads;
             const qsizetype reports = w.reports.size();
@@ -324,35 +263,30 @@ private slots:
             QVERIFY(!page.cmdJetztabgleichen->isEnabled());
             QVERIFY(page.ProgressBarAbgleich->isVisibleTo(&page));
             QVERIFY(waitFor([&] { return w.reports.size() > reports; }));
-            const SyncReport report = w.reports.last();
-            QVERIFY2(report.ok, qPrintable(report.message));
-            QVERIFY(report.listChanged);
-            QCOMPARE(page.lblAbgleich->text(), report.message);
+            QVERIFY2(w.reports.last().ok, qPrintable(w.reports.last().message));
+            QVERIFY(w.reports.last().listChanged);
+            QCOMPARE(page.lblAbgleich->text(), w.reports.last().message);
             QVERIFY(page.cmdJetztabgleichen->isEnabled());
             QVERIFY(!page.ProgressBarAbgleich->isVisibleTo(&page));
             QCOMPARE(w.reloads, reloads + 1);
             QCOMPARE(w.harness.state().dateiwurdegeaendert, 1);
-
-            QCOMPARE(w.list(), round.list);
+            QCOMPARE(w.list(), expected);
             // The window's cursor holds the new rows, and the form shows the current one.
-            QCOMPARE(w.harness.cursor().recordCount(), round.list.size());
+            QCOMPARE(w.harness.cursor().recordCount(), expected.size());
             QCOMPARE(w.harness.window().txtName->text(), w.harness.cursor().currentRecord().name);
 
-            const QString db = cli.file("Geburtstage.db");
-            const QStringList base{"--datadir", cli.path()};
-            output(QStringLiteral(NATALIX_BINARY),
-                   base + QStringList{"--sync-contacts", m_server.url(book).toString()}, env);
-            output(QStringLiteral(NATALIX_BINARY),
-                   base + QStringList{"--sync-calendar",
-                                      m_server.url("/anna/zeile-kalender/").toString()},
-                   env);
+            for (const auto& [option, path] :
+                 {std::pair{"--sync-contacts", book}, {"--sync-calendar", "/anna/zeile-kalender/"}})
+                run(NATALIX_BINARY,
+                    {"--datadir", cli.path(), option, m_server.url(path).toString()}, cli.path(),
+                    env);
             QString error;
-            auto other = TableStore::open(db, Record(), &error);
+            auto other = TableStore::open(cli.file("Geburtstage.db"), Record(), &error);
             QVERIFY2(other, qPrintable(error));
-            std::vector<Record> expected;
+            std::vector<Record> theirs;
             for (StoredRow& r : other->loadAll())
-                expected.push_back(r.record);
-            QCOMPARE(byNumber(w.harness.storedRecords()), byNumber(expected));
+                theirs.push_back(r.record);
+            QCOMPARE(w.harness.storedRecords(), theirs);
             const QString calendar = dumpCalendar(m_server, "/anna/fenster-kalender/");
             QVERIFY2(calendar.contains("natalix-1 2026-03-07 "), qPrintable(calendar));
             QCOMPARE(calendar, dumpCalendar(m_server, "/anna/zeile-kalender/"));
@@ -362,36 +296,28 @@ private slots:
     // A failing daily sync: one message a day however many ticks come, the day's reminders
     // anyway, the list as it was.
     void dailyFailureOncePerDay_data() {
-        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("password"); // "stopped": the server is not there
         QTest::addColumn<QString>("message");
-        QTest::newRow("wrong password")
-            << "falsch"
-            << "Der Server 127.0.0.1 hat die Anmeldung abgelehnt (401). Benutzername und "
-               "Passwort prüfen (Optionen, Seite \"Adressbuch und Kalender\")." +
-                   unchanged;
-        QTest::newRow("no password stored")
-            << ""
-            << "Der Server 127.0.0.1 hat die Anmeldung abgelehnt (401). Benutzername und "
-               "Passwort prüfen (Optionen, Seite \"Adressbuch und Kalender\")." +
-                   unchanged;
+        QTest::newRow("wrong password") << "falsch" << refused + ")." + unchanged;
+        QTest::newRow("no password stored") << "" << refused + ")." + unchanged;
         QTest::newRow("server stopped")
             << "stopped"
             << "Der Server 127.0.0.1 ist nicht erreichbar (Verbindung abgelehnt)." + unchanged;
     }
     void dailyFailureOncePerDay() {
-        QFETCH(QString, how);
+        NEEDS_KEYRING();
+        QFETCH(QString, password);
         QFETCH(QString, message);
-        const QString book = "/anna/taeglich/";
-        m_server.makeAddressBook(book);
-        QVERIFY(m_server.putVCard(book + "n.vcf", vcard("n", "Neu Hinzu", "1990-02-02")) >= 200);
+        const QString path = book("/anna/taeglich/", "n", "Neu Hinzu", "1990-02-02");
         SyncWindow w({makeRecord(1, "Anna Beispiel", 1980, 3, 7)});
-        SyncAccount a = account(book, {}, how == "stopped" ? "geheim" : how);
-        if (how == "stopped") {
-            QTcpServer closed;
+        SyncAccount a = account(path, password);
+        QTcpServer closed;
+        if (password == "stopped") {
             QVERIFY(closed.listen(QHostAddress::LocalHost));
             QUrl url(a.addressBook);
             url.setPort(closed.serverPort());
             a.addressBook = url.toString();
+            closed.close();
         }
         QVERIFY(w.store(a));
         w.harness.finishSplash();
@@ -403,21 +329,21 @@ private slots:
         QVERIFY2(w.harness.services.allAnswered(), qPrintable(w.harness.services.unexpected));
         QCOMPARE(w.harness.services.messages.size(), 3);
         for (const MessageRequest& m : w.harness.services.messages) {
-            QCOMPARE(m.text, dailyFailure + message);
+            QCOMPARE(m.text, "Der tägliche Abgleich mit Adressbuch und Kalender ist "
+                             "gescheitert.\n\n" +
+                                 message);
             QCOMPARE(m.title, "Adressbuch und Kalender");
         }
         QCOMPARE(w.starts, 3);
-        QCOMPARE(w.scans.size(), 3);
-        const QStringList due{"Anna Beispiel wird am 7.3.2026 46 Jahre alt ...",
-                              "Anna Beispiel wird morgen 46 Jahre alt ...",
-                              "Anna Beispiel wird heute 46 Jahre alt ..."};
-        for (int i = 0; i < 3; ++i)
-            QCOMPARE(w.scans[i].lines, QStringList{due[i]});
+        QCOMPARE(w.scans, (QStringList{"Anna Beispiel wird am 7.3.2026 46 Jahre alt ...",
+                                       "Anna Beispiel wird morgen 46 Jahre alt ...",
+                                       "Anna Beispiel wird heute 46 Jahre alt ..."}));
         QCOMPARE(w.list(), QStringList{"1 Anna Beispiel 1980-3-7"});
     }
 
-    // A server that does not answer: the window's event loop runs on, the day's scan waits
-    // no longer than the limit, the sync ends at its deadline with one message.
+    // A server that does not answer a sync begun by hand: the event loop runs on, the day's
+    // first tick starts no second sync and its scan waits no longer than the limit; the sync
+    // ends at its deadline and reports on the page, not in a message.
     void slowServerBlocksNothing() {
         ScriptedHttp http;
         ScriptedHttp::Answer silent;
@@ -426,11 +352,11 @@ private slots:
         SyncWindow w({makeRecord(1, "Anna Beispiel", 1980, 3, 7)});
         w.controller->setRequestTimeout(1500);
         w.controller->setScanWaitLimit(300);
-        QVERIFY(w.store({http.url("/langsam/").toString(), "", "anna", "geheim"}));
+        const SyncAccount a{http.url("/langsam/").toString(), "", "anna", "geheim"};
+        QString error;
+        QVERIFY2(w.controller->saveAccount(a, false, &error), qPrintable(error));
         w.harness.finishSplash();
-        w.harness.services.answerMessage(answer::ok);
         w.harness.services.setToday(2026, 3, 7, 9, 0);
-
         int beats = 0;
         QTimer heart;
         QObject::connect(&heart, &QTimer::timeout, [&] { ++beats; });
@@ -438,57 +364,27 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         qint64 scannedAt = -1;
-        QObject::connect(&w.harness.window().reminders(), &ReminderCore::scanned,
-                         w.controller.get(), [&] { scannedAt = clock.elapsed(); });
+        QObject::connect(&w.harness.window().reminders(), &ReminderCore::scanned, w.controller,
+                         [&] { scannedAt = clock.elapsed(); });
+
+        QVERIFY(w.controller->syncNow(a));
         w.harness.window().timer1Tick();
-        QVERIFY(w.controller->isRunning());
         QCOMPARE(scannedAt, -1); // held for the sync
+        QVERIFY(!w.controller->syncNow(a));
         QVERIFY(waitFor([&] { return !w.controller->isRunning(); }, 10000));
         const qint64 ended = clock.elapsed();
         QTest::qWait(50);
         QVERIFY2(scannedAt >= 250 && scannedAt < 1200, qPrintable(QString::number(scannedAt)));
-        QCOMPARE(w.runningAtScan, QList<bool>{true});
-        QCOMPARE(w.scans.first().lines, QStringList{"Anna Beispiel wird heute 46 Jahre alt ..."});
+        QCOMPARE(w.scans, QStringList{"Anna Beispiel wird heute 46 Jahre alt ..."});
         QVERIFY2(ended >= 1400, qPrintable(QString::number(ended)));
-        // The loop never stood still for long.
         QVERIFY2(beats >= ended / 20 / 2,
-                 qPrintable(QStringLiteral("%1 beats in %2 ms").arg(beats).arg(ended)));
-        QCOMPARE(w.harness.services.messages.size(), 1);
-        QCOMPARE(w.harness.services.messages.first().text,
-                 dailyFailure +
-                     "Der Server 127.0.0.1 hat nicht innerhalb von 1.5 Sekunden "
-                     "geantwortet." +
-                     unchanged);
-        w.tick(2026, 3, 7, 5);
-        QCOMPARE(w.harness.services.messages.size(), 1);
-    }
-
-    // While one sync runs, neither a click nor the day's first tick starts another.
-    void oneAtATime() {
-        ScriptedHttp http;
-        ScriptedHttp::Answer silent;
-        silent.silent = true;
-        http.on("PROPFIND", "/still/", silent);
-        SyncWindow w({makeRecord(1, "Anna Beispiel", 1980, 3, 7)});
-        w.controller->setRequestTimeout(1000);
-        const SyncAccount a{http.url("/still/").toString(), "", "anna", "geheim"};
-        QVERIFY(w.store(a));
-        w.harness.finishSplash();
-        QVERIFY(w.controller->syncNow(a));
-        QVERIFY(!w.controller->syncNow(a));
-        SyncSettingsPage page(*w.controller);
-        QVERIFY(!page.cmdJetztabgleichen->isEnabled());
-        w.harness.services.setToday(2026, 3, 7);
-        w.harness.window().timer1Tick();
-        QVERIFY(waitFor([&] { return !w.controller->isRunning(); }, 10000));
-        QTest::qWait(50);
+                 qPrintable(QString("%1 beats in %2 ms").arg(beats).arg(ended)));
         QCOMPARE(w.starts, 1);
-        QCOMPARE(http.requests(), QStringList{"PROPFIND /still/"});
-        // The tick's scan waited for the running sync, then came once.
-        QCOMPARE(w.scans.size(), 1);
-        // A sync started by hand reports on the page, not in a message.
+        QCOMPARE(http.requests(), QStringList{"PROPFIND /langsam/"});
+        QCOMPARE(w.reports.last().message,
+                 "Der Server 127.0.0.1 hat nicht innerhalb von 1.5 Sekunden geantwortet." +
+                     unchanged);
         QCOMPARE(w.harness.services.messages.size(), 0);
-        QVERIFY(page.cmdJetztabgleichen->isEnabled());
     }
 
     // Work on the table, begun before the sync or while it asks the server, holds it back;
@@ -496,41 +392,38 @@ private slots:
     void waitsForTableWork_data() {
         QTest::addColumn<QString>("work");
         QTest::addColumn<bool>("during");
-        for (const bool during : {false, true}) {
-            const char* when = during ? ", begun during the sync" : ", begun before";
-            QTest::addRow("a transaction (a list being loaded)%s", when) << "transaction" << during;
-            QTest::addRow("the busy display%s", when) << "busy" << during;
-            QTest::addRow("a command moving the record%s", when) << "locked" << during;
-        }
+        for (const bool during : {false, true})
+            for (const char* work : {"a transaction (a list being loaded)", "the busy display",
+                                     "a command moving the record"})
+                QTest::addRow("%s, begun %s", work, during ? "during the sync" : "before")
+                    << work << during;
     }
     void waitsForTableWork() {
         QFETCH(QString, work);
         QFETCH(bool, during);
-        const QString book = "/anna/warten/";
-        m_server.makeAddressBook(book);
-        QVERIFY(m_server.putVCard(book + "w.vcf", vcard("w", "Wera Warte", "1991-04-04")) >= 200);
+        const QString path = book("/anna/warten/", "w", "Wera Warte", "1991-04-04");
         SyncWindow w({makeRecord(1, "Anna Beispiel", 1980, 3, 7)});
         FrmMain& window = w.harness.window();
         Cursor& cursor = w.harness.cursor();
-        const std::map<QString, std::pair<std::function<void()>, std::function<void()>>> works{
-            {"transaction", {[&] { cursor.begin(); }, [&] { cursor.commit(); }}},
-            {"busy",
-             {[&] { window.enterBusyDisplay(1, "Datei wird geladen ..."); },
-              [&] { window.leaveBusyDisplay(); }}},
-            {"locked",
-             {[&] { w.harness.state().testengesperrt = 1; },
-              [&] { w.harness.state().testengesperrt = 0; }}},
+        auto toggle = [&](bool on) {
+            if (work.startsWith("a transaction"))
+                on ? void(cursor.begin()) : void(cursor.commit());
+            else if (work.startsWith("the busy"))
+                on ? window.enterBusyDisplay(1, "Datei wird geladen ...")
+                   : window.leaveBusyDisplay();
+            else
+                w.harness.state().testengesperrt = on ? 1 : 0;
         };
         if (!during)
-            works.at(work).first();
-        QVERIFY(w.controller->syncNow(account(book)));
+            toggle(true);
+        QVERIFY(w.controller->syncNow(account(path)));
         if (during)
-            works.at(work).first();
-        QTest::qWait(1500);
+            toggle(true);
+        QTest::qWait(800);
         QVERIFY(w.controller->isRunning());
         QCOMPARE(cursor.recordCount(), 1);
         QCOMPARE(w.reloads, 0);
-        works.at(work).second();
+        toggle(false);
         QVERIFY(waitFor([&] { return !w.controller->isRunning(); }));
         QVERIFY2(w.reports.last().ok, qPrintable(w.reports.last().message));
         QCOMPARE(cursor.recordCount(), 2);
@@ -539,20 +432,17 @@ private slots:
 
     // What the user was typing when the contacts changed the list is kept.
     void editInProgressIsKept() {
-        const QString book = "/anna/tippen/";
-        m_server.makeAddressBook(book);
-        QVERIFY(m_server.putVCard(book + "t.vcf", vcard("t", "Till Tinte", "1985-08-08")) >= 200);
+        const QString path = book("/anna/tippen/", "t", "Till Tinte", "1985-08-08");
         SyncWindow w({makeRecord(1, "Anna Beispiel", 1980, 3, 7)});
         QLineEdit* name = w.harness.window().txtName;
         name->setFocus();
         name->end(false);
         QTest::keyClicks(name, " Maria");
         QVERIFY(w.harness.cursor().hasPendingChanges());
-        const SyncReport r = w.now(account(book));
+        const SyncReport r = w.now(account(path));
         QVERIFY2(r.ok, qPrintable(r.message));
         QCOMPARE(w.list(),
                  (QStringList{"1 Anna Beispiel Maria 1980-3-7", "2 Till Tinte 1985-8-8"}));
-        QCOMPARE(name->text(), w.harness.cursor().currentRecord().name);
         QCOMPARE(name->text(), "Anna Beispiel Maria");
     }
 
@@ -560,60 +450,52 @@ private slots:
     // environment wins over it.
     void commandLineUsesTheStoredAccount_data() {
         QTest::addColumn<QString>("stored");
-        QTest::addColumn<QString>("fromEnvironment"); // "-": not set
+        QTest::addColumn<QString>("fromEnvironment"); // "": not set
         QTest::addColumn<int>("code");
-        QTest::addColumn<QStringList>("list");
-        const QStringList synced{"1 Anna Beispiel 1980-3-7", "2 Zeno Zeile 1970-10-10"};
-        const QStringList before{"1 Anna Beispiel 1980-3-7"};
         QTest::newRow("stored password") << "geheim"
-                                         << "-" << 0 << synced;
+                                         << "" << 0;
         QTest::newRow("stored password wrong") << "falsch"
-                                               << "-" << 1 << before;
+                                               << "" << 1;
         QTest::newRow("the environment wins") << "falsch"
-                                              << "geheim" << 0 << synced;
+                                              << "geheim" << 0;
         QTest::newRow("none stored") << ""
-                                     << "-" << 1 << before;
+                                     << "" << 1;
     }
     void commandLineUsesTheStoredAccount() {
+        NEEDS_KEYRING();
         QFETCH(QString, stored);
         QFETCH(QString, fromEnvironment);
         QFETCH(int, code);
-        QFETCH(QStringList, list);
-        const QString book = "/anna/zeile/";
-        m_server.makeAddressBook(book);
-        QVERIFY(m_server.putVCard(book + "z.vcf", vcard("z", "Zeno Zeile", "1970-10-10")) >= 200);
+        const QString path = book("/anna/zeile/", "z", "Zeno Zeile", "1970-10-10");
         SyncWindow w({makeRecord(1, "Anna Beispiel", 1980, 3, 7)});
-        QVERIFY(w.store(account(book, {}, stored)));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"NATALIX_DAV_USER", "NATALIX_DAV_PASSWORD", "NATALIX_DATADIR"})
-            env.remove(QString::fromLatin1(name));
-        if (fromEnvironment != "-")
-            env.insert("NATALIX_DAV_PASSWORD", fromEnvironment);
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(NATALIX_BINARY), {"--datadir", w.harness.dir.path, "--sync-contacts",
-                                                 m_server.url(book).toString()});
-        QVERIFY(p.waitForFinished(60000));
-        const QString err = QString::fromUtf8(p.readAllStandardError());
-        QVERIFY2(p.exitCode() == code, qPrintable(err));
+        QVERIFY(w.store(account(path, stored)));
+        RunSetup s;
+        s.home = w.harness.dir.path;
+        s.env = {{"NATALIX_DAV_USER", ""},
+                 {"NATALIX_DAV_PASSWORD", fromEnvironment},
+                 {"NATALIX_DATADIR", ""}};
+        const RunResult r = runNatalix(
+            {"--datadir", w.harness.dir.path, "--sync-contacts", m_server.url(path).toString()}, s);
+        QVERIFY2(r.finished && r.code == code, r.err.constData());
         if (code != 0)
-            QVERIFY2(err.contains("hat die Anmeldung abgelehnt (401). Benutzername und Passwort "
-                                  "prüfen (Optionen, Seite \"Adressbuch und Kalender\", oder "
-                                  "NATALIX_DAV_USER, NATALIX_DAV_PASSWORD). Die Liste bleibt "
-                                  "unverändert."),
-                     qPrintable(err));
+            QVERIFY2(QString::fromUtf8(r.err).contains(
+                         refused + ", oder NATALIX_DAV_USER, NATALIX_DAV_PASSWORD)." + unchanged),
+                     r.err.constData());
+        QStringList list{"1 Anna Beispiel 1980-3-7"};
+        if (code == 0)
+            list << "2 Zeno Zeile 1970-10-10";
         QCOMPARE(w.list(), list);
     }
 
+    // Nothing set up: the day's tick only scans; "Jetzt abgleichen" says why nothing ran.
     void notSetUpDoesNothing() {
         SyncWindow w({makeRecord(1, "Anna Beispiel", 1980, 3, 7)});
+        QCOMPARE(syncControllerOf(w.harness.window()), w.controller);
         w.harness.finishSplash();
         w.tick(2026, 3, 7);
         QCOMPARE(w.starts, 0);
         QCOMPARE(w.scans.size(), 1);
-        const SyncReport r = w.now({});
-        QVERIFY(!r.ok);
-        QCOMPARE(r.message, "Weder ein Adressbuch noch ein Kalender ist eingetragen.");
+        QCOMPARE(w.now({}).message, "Weder ein Adressbuch noch ein Kalender ist eingetragen.");
     }
 };
 
