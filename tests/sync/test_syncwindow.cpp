@@ -1,3 +1,4 @@
+#include "app/frmmain.h"
 #include "sync/synccontroller.h"
 #include "sync/syncsettingspage.h"
 #include "sync/syncwindow.h"
@@ -8,6 +9,7 @@
 #include "support/scriptedhttp.h"
 #include "support/windowharness.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -216,6 +218,29 @@ private slots:
         for (const QString& password : {m_old.password, entered.password})
             if (!password.isEmpty())
                 QCOMPARE(run("grep", {"-rla", password, "."}, w.harness.dir.path), "");
+    }
+
+    // The options dialog carries the page; a refused account keeps the dialog open on it.
+    void optionsDialogCarriesThePage() {
+        SyncWindow w;
+        bool stayedOpen = false;
+        QString caption;
+        w.harness.services.answerDialog([&](QDialog& d) {
+            auto* tabs = d.findChild<QTabWidget*>("tabOptionen");
+            auto* page = d.findChild<SyncSettingsPage*>();
+            if (!tabs || !page || tabs->count() != 2)
+                return -1;
+            caption = tabs->tabText(1);
+            page->txtKalender->setText("https://anna:geheim@dav.beispiel.de/k/");
+            d.findChild<QPushButton*>("cmdOK")->click();
+            stayedOpen = d.result() != QDialog::Accepted && tabs->currentWidget() == page;
+            d.findChild<QPushButton*>("cmdCancel")->click();
+            return d.result();
+        });
+        w.harness.window().mnuExtrasoptionen->trigger();
+        QVERIFY(w.harness.services.allAnswered());
+        QCOMPARE(caption, "Adressbuch und Kalender");
+        QVERIFY(stayedOpen);
     }
 
     // "Jetzt abgleichen" changes the list and the calendar exactly as --sync-contacts and
