@@ -3,15 +3,19 @@
 #include "sync/linkstore.h"
 
 #include "contacts/contactimport.h"
+#include "listfile/listfile.h"
+#include "support/processes.h"
 #include "support/radicale.h"
 #include "support/testsupport.h"
 #include "table/tablestore.h"
 
+#include <QDir>
 #include <QLockFile>
 #include <QProcess>
 #include <QtTest>
 
 using namespace natalix;
+using natalix::test::DavProxy;
 using natalix::test::Radicale;
 using natalix::test::readFileBytes;
 using natalix::test::TempDataDir;
@@ -21,25 +25,29 @@ using natalix::test::writeFileBytes;
 namespace {
 
 struct Result {
-    int code = -1;
+    int code = -1; // -1: did not end by itself (killed, or hangs)
     QString out, err;
 };
 
-// A list file of records "Nummer|Name|Jahr|Monat|Tag|reminder 1|reminder 2|reminder 3|start|cycle".
-QByteArray listFile(const QStringList& records) {
-    QByteArray out = ' ' + QByteArray::number(records.size()) + " \r\n";
-    for (const QString& r : records) {
-        const QStringList f = r.split(u'|');
-        for (int i = 0; i < 10; ++i) {
-            const QString v = i == 0 || (i >= 2 && i <= 4) ? u' ' + f[i] + u' ' : f[i];
-            out += v.toLatin1() + "\r\n";
+const QString usual =
+    "|1 Woche vorher|1 Tag vorher|Am Tage des Geburtstages|1. Geburtstag|jährlich";
+
+// Records "Nummer|Name|Jahr|Monat|Tag", optionally "|reminder 1|…|start|cycle".
+std::vector<Record> records(const QStringList& lines) {
+    std::vector<Record> out;
+    for (const QString& line : lines) {
+        const QStringList f = line.split(u'|');
+        Record r =
+            natalix::test::makeRecord(f[0].toInt(), f[1], f[2].toInt(), f[3].toInt(), f[4].toInt());
+        if (f.size() == 10) {
+            r.erinnerung = {f[5], f[6], f[7]};
+            r.erinnerungsbeginn = f[8];
+            r.erinnerungszyklus = f[9];
         }
+        out.push_back(r);
     }
     return out;
 }
-
-const QString usual =
-    "|1 Woche vorher|1 Tag vorher|Am Tage des Geburtstages|1. Geburtstag|jährlich";
 
 // The program run as a user would, with its own data folder and the server's credentials.
 class Program {
@@ -48,44 +56,56 @@ public:
         : m_password(password) {}
     QString data() const { return m_dir.file("daten"); }
 
-    Result run(const QStringList& args, const QString& now = "2026-01-10T09:00:00") const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-            env.insert(QString::fromLatin1(name), m_dir.path());
-        env.insert("NATALIX_NOW", now);
-        env.insert("NATALIX_DAV_USER", QString::fromLatin1(Radicale::user));
-        env.insert("NATALIX_DAV_PASSWORD", m_password);
-        env.insert("LC_ALL", "C.UTF-8");
-        env.remove("NATALIX_DATADIR");
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(NATALIX_BINARY), QStringList{"--datadir", data()} + args);
-        if (!p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished(5000);
-            return {};
+    // `through`: started so that this proxy can kill it.
+    Result run(const QStringList& args, const QString& now = "2026-01-10T09:00:00",
+               const natalix::test::DavProxy* through = nullptr) const {
+        natalix::test::RunSetup setup;
+        setup.home = m_dir.path();
+        setup.env = {{"NATALIX_NOW", now},
+                     {"NATALIX_DAV_USER", QString::fromLatin1(Radicale::user)},
+                     {"NATALIX_DAV_PASSWORD", m_password}};
+        setup.timeoutMs = 60000;
+        QStringList all = QStringList{"--datadir", data()} + args;
+        if (through) {
+            setup.program = "/bin/sh";
+            all = through->killableCommand() + all;
         }
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        const natalix::test::RunResult r = natalix::test::runNatalix(all, setup);
+        return {r.finished ? r.code : -1, QString::fromUtf8(r.out), QString::fromUtf8(r.err)};
     }
 
-    bool load(const QStringList& records) const {
-        const QString file = m_dir.file("liste.nxd");
-        return writeFileBytes(file, listFile(records)) && run({"--import", file}).code == 0;
+    // The list straight in the database, as a loaded list file leaves it (no process of the
+    // program runs meanwhile).
+    bool load(const QStringList& lines) const {
+        const auto store = open();
+        return store && store->replaceAll(records(lines));
     }
 
     // The list as "Nummer Name Jahr-Monat-Tag" lines, in number order.
     QStringList list() const {
-        const QString file = m_dir.file("export.nxd");
-        if (run({"--export", file}).code != 0)
-            return {"export failed"};
-        const QStringList lines = QString::fromLatin1(readFileBytes(file)).split("\r\n");
+        const auto store = open();
+        if (!store)
+            return {"not readable"};
+        std::vector<StoredRow> rows = store->loadAll();
+        std::sort(rows.begin(), rows.end(), [](const StoredRow& a, const StoredRow& b) {
+            return a.record.nummer < b.record.nummer;
+        });
         QStringList out;
-        for (int i = 1; i + 9 < lines.size(); i += 10)
+        for (const StoredRow& row : rows)
             out << QStringLiteral("%1 %2 %3-%4-%5")
-                       .arg(lines[i].trimmed(), lines[i + 1], lines[i + 2].trimmed(),
-                            lines[i + 3].trimmed(), lines[i + 4].trimmed());
+                       .arg(row.record.nummer)
+                       .arg(row.record.name)
+                       .arg(row.record.jahr)
+                       .arg(row.record.monat)
+                       .arg(row.record.tag);
         return out;
+    }
+
+    std::unique_ptr<TableStore> open() const {
+        QString error;
+        QDir().mkpath(data());
+        return TableStore::open(data() + "/Geburtstage.db",
+                                natalix::test::makeRecord(1, "Probe", 1980, 3, 7), &error);
     }
 
 private:
@@ -115,11 +135,13 @@ ContactSyncOutcome syncInProcess(TableStore& store, const QUrl& url,
     return outcome;
 }
 
-QString dumpCalendar(const Radicale& server, const QString& path) {
+// With `from` "members": one line per resource, "name UID SUMMARY".
+QString dumpCalendar(const Radicale& server, const QString& path,
+                     const QString& from = "2026-01-01") {
     QProcess p;
-    p.start("/usr/bin/python3", {QStringLiteral(NATALIX_TEST_SOURCES "/sync/calendar_dump.py"),
-                                 server.url(path).toString(), Radicale::user, Radicale::password,
-                                 "2026-01-01", "2029-01-01"});
+    p.start("/usr/bin/python3",
+            {QStringLiteral(NATALIX_TEST_SOURCES "/sync/calendar_dump.py"),
+             server.url(path).toString(), Radicale::user, Radicale::password, from, "2029-01-01"});
     if (!p.waitForFinished(30000)) {
         p.kill();
         p.waitForFinished(5000);
@@ -130,12 +152,301 @@ QString dumpCalendar(const Radicale& server, const QString& path) {
 
 } // namespace
 
+// A real server with a misbehaving proxy in front, and where the user's collections live.
+struct Peer {
+    Radicale* server;
+    DavProxy* proxy;
+    QString contacts, calendars; // below these, one collection per test row
+
+    // A collection of its own for a test row: its path on the server.
+    QString collection(bool calendar, const QString& row) const {
+        QString slug = row.toLower();
+        slug.replace(QRegularExpression("[^a-z0-9]+"), "-");
+        const QString path = (calendar ? calendars : contacts) + slug + u'/';
+        const bool made = calendar ? server->makeCalendar(path) : server->makeAddressBook(path);
+        return made ? path : QString();
+    }
+};
+
 class TestSyncRadicale : public QObject {
     Q_OBJECT
     Radicale m_server;
+    // Behind proxies, with collections of their own: the discovery tests see only theirs.
+    Radicale m_radicale, m_xandikos;
+    DavProxy m_radicaleProxy, m_xandikosProxy;
+
+    Peer peer(const QString& name) {
+        if (name == u"xandikos")
+            return {&m_xandikos, &m_xandikosProxy, "/anna/contacts/", "/anna/calendars/"};
+        return {&m_radicale, &m_radicaleProxy, "/anna/", "/anna/"};
+    }
 
 private slots:
-    void initTestCase() { QVERIFY2(m_server.start(), qPrintable(m_server.error())); }
+    void initTestCase() {
+        QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+        QVERIFY2(m_radicale.start(), qPrintable(m_radicale.error()));
+        QVERIFY2(m_xandikos.startXandikos(), qPrintable(m_xandikos.error()));
+        QVERIFY(m_radicaleProxy.start(m_radicale.url()));
+        QVERIFY(m_xandikosProxy.start(m_xandikos.url()));
+    }
+
+    // Whatever a server answers short of "this contact is gone", no record goes; an address
+    // book that empties goes only on the user's word. Each row: six linked contacts and one
+    // record of the user's own, a change on the server, the answer of the proxy, the run's
+    // status and words, the list after it, and the list after a later ordinary run.
+    void misbehavingServer_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("change"); // on the server, between the first sync and this
+        QTest::addColumn<QByteArray>("rules");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("list");  // empty: unchanged
+        QTest::addColumn<QStringList>("later"); // after a run without faults; empty: no run
+        const QStringList all{"1 Otto Eigen 1960-5-5",   "2 Kontakt Null 1990-1-1",
+                              "3 Kontakt Eins 1990-1-2", "4 Kontakt Zwei 1990-1-3",
+                              "5 Kontakt Drei 1990-1-4", "6 Kontakt Vier 1990-1-5",
+                              "7 Kontakt Fuenf 1990-1-6"};
+        QStringList renamed = all;
+        for (int i = 1; i < renamed.size(); ++i)
+            renamed[i].replace("Kontakt", "Neu");
+        const QString held = "würde %1 von %2 verknüpften Einträgen aus der Liste entfernen. Das "
+                             "muss bestätigt werden. Die Liste bleibt unverändert.\nSind die "
+                             "Kontakte wirklich gelöscht, bestätigen Sie mit: natalix "
+                             "--sync-contacts ";
+        const QString undelivered = "hat 6 von 6 angefragten Kontakten nicht geliefert. Die Liste "
+                                    "bleibt unverändert.";
+        QTest::newRow("multiget answered by an empty 207")
+            << "radicale"
+            << "rename all"
+            << QByteArray(R"([{"method": "REPORT", "contains": "addressbook-multiget",
+                               "do": "empty-207"}])")
+            << QStringList() << 1 << undelivered << QStringList() << renamed;
+        QTest::newRow("multiget without address data")
+            << "xandikos"
+            << "rename all"
+            << QByteArray(R"([{"method": "REPORT", "contains": "addressbook-multiget",
+                               "do": "strip", "element": "address-data"}])")
+            << QStringList() << 1 << undelivered << QStringList() << renamed;
+        QTest::newRow("reply to the multiget lost")
+            << "radicale"
+            << "rename all"
+            << QByteArray(R"([{"method": "REPORT", "contains": "addressbook-multiget",
+                               "do": "lose-reply"}])")
+            << QStringList() << 1 << "Die Liste bleibt unverändert." << QStringList() << renamed;
+        QTest::newRow("every contact deleted")
+            << "radicale"
+            << "delete 6" << QByteArray("[]") << QStringList() << 1 << held.arg(6).arg(6)
+            << QStringList() << QStringList();
+        QTest::newRow("every contact deleted, removals confirmed")
+            << "radicale"
+            << "delete 6" << QByteArray("[]") << QStringList{"--allow-removals"} << 0
+            << "6 entfernt" << QStringList{all[0]} << QStringList{all[0]};
+        QTest::newRow("address book deleted and made anew")
+            << "xandikos"
+            << "recreate" << QByteArray("[]") << QStringList() << 1 << held.arg(6).arg(6)
+            << QStringList() << QStringList();
+        QTest::newRow("four of six deleted")
+            << "radicale"
+            << "delete 4" << QByteArray("[]") << QStringList() << 1 << held.arg(4).arg(6)
+            << QStringList() << QStringList();
+        QTest::newRow("two of six deleted")
+            << "xandikos"
+            << "delete 2" << QByteArray("[]") << QStringList() << 0 << "2 entfernt"
+            << (QStringList{all[0]} + all.mid(3)) << QStringList();
+        for (const char* server : {"radicale", "xandikos"})
+            QTest::newRow(qPrintable(QStringLiteral("stale sync token, %1").arg(server)))
+                << server << "stale token" << QByteArray("[]") << QStringList() << 0
+                << "0 Geburtstage übernommen, 1 geändert, 0 entfernt"
+                << (QStringList{all[0], "2 Neu Null 1990-1-1"} + all.mid(2)) << QStringList();
+    }
+
+    void misbehavingServer() {
+        QFETCH(QString, server);
+        QFETCH(QString, change);
+        QFETCH(QByteArray, rules);
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        QFETCH(QStringList, list);
+        QFETCH(QStringList, later);
+        const Peer p = peer(server);
+        const QString k = p.collection(false, QTest::currentDataTag());
+        QVERIFY(!k.isEmpty());
+        const QStringList names{"Null", "Eins", "Zwei", "Drei", "Vier", "Fuenf"};
+        for (int i = 0; i < names.size(); ++i)
+            QVERIFY(p.server->putVCard(k + QString::number(i) + ".vcf",
+                                       vcard(QString::number(i), "Kontakt " + names[i],
+                                             QStringLiteral("1990-01-0%1").arg(i + 1))) < 300);
+        Program program;
+        QVERIFY(program.load({"1|Otto Eigen|1960|5|5"}));
+        const QString url = p.proxy->url(k).toString();
+        QVERIFY(p.proxy->setRules("[]"));
+        const Result first = program.run({"--sync-contacts", url});
+        QVERIFY2(first.code == 0, qPrintable(first.err));
+        const QStringList before = program.list();
+        QCOMPARE(before.size(), 7);
+
+        if (change == u"rename all" || change == u"stale token") {
+            for (int i = 0; i < (change == u"stale token" ? 1 : 6); ++i)
+                QVERIFY(p.server->putVCard(k + QString::number(i) + ".vcf",
+                                           vcard(QString::number(i), "Neu " + names[i],
+                                                 QStringLiteral("1990-01-0%1").arg(i + 1))) < 300);
+        } else if (change.startsWith(u"delete ")) {
+            for (int i = 0; i < change.section(u' ', 1).toInt(); ++i)
+                QVERIFY(p.server->remove(k + QString::number(i) + ".vcf") < 300);
+        } else if (change == u"recreate") {
+            QVERIFY(p.server->remove(k) < 300);
+            QVERIFY(p.server->makeAddressBook(k));
+        }
+        if (change == u"stale token") {
+            const auto store = program.open();
+            QVERIFY(store &&
+                    DavLinkStore(*store).setSyncToken(url, "http://example.org/ns/sync/1"));
+        }
+
+        QVERIFY(p.proxy->setRules(rules));
+        const Result r = program.run(QStringList{"--sync-contacts", url} + args);
+        QVERIFY2(r.code == code, qPrintable(QString::number(r.code) + ": " + r.out + r.err));
+        QVERIFY2((r.out + r.err).contains(message), qPrintable(r.out + r.err));
+        QVERIFY(!(r.out + r.err).contains(Radicale::password));
+        QCOMPARE(program.list(), list.isEmpty() ? before : list);
+        if (!later.isEmpty()) {
+            QVERIFY(p.proxy->setRules("[]"));
+            QCOMPARE(program.run(QStringList{"--sync-contacts", url} + args).code, 0);
+            QCOMPARE(program.list(), later);
+        }
+    }
+
+    // However a publication breaks off (the program killed before or after the n-th request
+    // reached the server, or the server's reply lost), the next run ends with status 0 and
+    // the calendar holds exactly one event per record, as it is now. Rounds on one calendar,
+    // the list switching between two states: PROPFIND, PUT natalix-1 (renamed), PUT of a new
+    // event, DELETE of a removed one.
+    void calendarConverges_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QStringList>("faults");
+        QStringList radicale;
+        for (int n = 2; n <= 4; ++n)
+            for (const char* how : {"kill-before", "kill-after", "lose-reply"})
+                radicale << QStringLiteral(R"([{"nth": %1, "do": "%2"}])").arg(n).arg(how);
+        QTest::newRow("radicale") << "radicale" << radicale;
+        QTest::newRow("xandikos") << "xandikos"
+                                  << QStringList{R"([{"nth": 2, "do": "lose-reply"}])",
+                                                 R"([{"nth": 3, "do": "kill-after"}])"};
+    }
+
+    void calendarConverges() {
+        QFETCH(QString, server);
+        QFETCH(QStringList, faults);
+        const Peer p = peer(server);
+        const QString k = p.collection(true, QTest::currentDataTag());
+        QVERIFY(!k.isEmpty());
+        const QString url = p.proxy->url(k).toString();
+        const QStringList lists[2] = {
+            {"1|Anna Beispiel|1980|3|7", "2|Bert Brot|1990|1|1", "3|Cora Dach|1970|7|7"},
+            {"1|Anna Muster|1980|3|7", "3|Cora Dach|1970|7|7", "4|Dora Eis|2000|2|29"}};
+        const QString events[2] = {"natalix-1.ics natalix-1 Anna Beispiel (*1980)\n"
+                                   "natalix-2.ics natalix-2 Bert Brot (*1990)\n"
+                                   "natalix-3.ics natalix-3 Cora Dach (*1970)",
+                                   "natalix-1.ics natalix-1 Anna Muster (*1980)\n"
+                                   "natalix-3.ics natalix-3 Cora Dach (*1970)\n"
+                                   "natalix-4.ics natalix-4 Dora Eis (*2000)"};
+        Program program;
+        QVERIFY(program.load(lists[0]));
+        QVERIFY(p.proxy->setRules("[]"));
+        QCOMPARE(program.run({"--sync-calendar", url}).code, 0);
+        int now = 0;
+        for (const QString& fault : faults) {
+            now = 1 - now;
+            QVERIFY(program.load(lists[now]));
+            QVERIFY(p.proxy->setRules(fault.toUtf8()));
+            const Result broken = program.run({"--sync-calendar", url}, {}, p.proxy);
+            QVERIFY2(broken.code != 0, qPrintable(fault + ": " + broken.out));
+            QVERIFY(p.proxy->setRules("[]"));
+            const Result settled = program.run({"--sync-calendar", url});
+            QVERIFY2(settled.code == 0, qPrintable(fault + ": " + settled.err));
+            QCOMPARE(dumpCalendar(*p.server, k, "members"), events[now]);
+        }
+        const Result again = program.run({"--sync-calendar", url});
+        QCOMPARE(again.out,
+                 "Kalender " + url + ": 0 neu, 0 geändert, 0 gelöscht, 3 unverändert.\n");
+    }
+
+    // The calendar's own answers: an event edited or deleted there is put back and counted; a
+    // refusal inside a 207 is a failure with the server's words; an event the program never
+    // wrote is left alone and named.
+    void calendarAnswers_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QByteArray>("rules");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        const QString two = "0 neu, 0 geändert, 0 gelöscht, 1 unverändert";
+        for (const char* server : {"radicale", "xandikos"}) {
+            const QString s = QString::fromLatin1(server);
+            QTest::newRow(qPrintable(s + ", event edited in the calendar"))
+                << s << "edit" << QByteArray("[]") << 0
+                << two + ", 1 im Kalender geänderter Termin überschrieben.\n";
+            QTest::newRow(qPrintable(s + ", event deleted in the calendar"))
+                << s << "delete" << QByteArray("[]") << 0
+                << two + ", 1 im Kalender geänderter Termin überschrieben.\n";
+        }
+        QTest::newRow("xandikos, UID taken by an imported event")
+            << "xandikos"
+            << "import" << QByteArray("[]") << 1
+            << "Der Server lehnt den Termin natalix-3.ics ab: 412 Precondition Failed "
+               "(no-uid-conflict). Vielleicht steht ein Termin mit derselben UID schon im "
+               "Kalender, etwa aus einer importierten Kalenderdatei.";
+        QTest::newRow("refusal inside a 207")
+            << "radicale"
+            << "new" << QByteArray(R"([{"method": "PUT", "do": "answer",
+               "status": 207, "headers": {"Content-Type": "application/xml"},
+               "body": "<multistatus xmlns='DAV:'><response><href>/x</href><status>HTTP/1.1 403 Forbidden</status><error><need-privileges/></error></response></multistatus>"}])")
+            << 1
+            << "Der Server lehnt den Termin natalix-3.ics ab: 403 Forbidden (need-privileges).";
+    }
+
+    void calendarAnswers() {
+        QFETCH(QString, server);
+        QFETCH(QString, change);
+        QFETCH(QByteArray, rules);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        const Peer p = peer(server);
+        const QString k = p.collection(true, QTest::currentDataTag());
+        QVERIFY(!k.isEmpty());
+        const QString url = p.proxy->url(k).toString();
+        Program program;
+        QVERIFY(program.load({"1|Anna Beispiel|1980|3|7", "2|Bert Brot|1990|1|1"}));
+        QVERIFY(p.proxy->setRules("[]"));
+        QCOMPARE(program.run({"--sync-calendar", url}).code, 0);
+        const QString published = dumpCalendar(*p.server, k, "members");
+        const QByteArray other = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Hand//DE\r\n"
+                                 "BEGIN:VEVENT\r\nUID:natalix-%1\r\nDTSTAMP:20260101T000000Z\r\n"
+                                 "DTSTART;VALUE=DATE:20260606\r\nSUMMARY:Von Hand\r\n"
+                                 "END:VEVENT\r\nEND:VCALENDAR\r\n";
+        if (change == u"edit")
+            QVERIFY(p.server->curl("PUT", k + "natalix-1.ics", QByteArray(other).replace("%1", "1"),
+                                   "text/calendar") < 300);
+        else if (change == u"delete")
+            QVERIFY(p.server->remove(k + "natalix-1.ics") < 300);
+        else if (change == u"import")
+            QVERIFY(p.server->curl("PUT", k + "eingelesen.ics",
+                                   QByteArray(other).replace("%1", "3"), "text/calendar") < 300);
+        if (change == u"import" || change == u"new")
+            QVERIFY(program.load(
+                {"1|Anna Beispiel|1980|3|7", "2|Bert Brot|1990|1|1", "3|Cora Dach|1970|7|7"}));
+
+        QVERIFY(p.proxy->setRules(rules));
+        const Result r = program.run({"--sync-calendar", url});
+        QVERIFY2(r.code == code, qPrintable(r.out + r.err));
+        QVERIFY2((r.out + r.err).contains(message), qPrintable(r.out + r.err));
+        if (change == u"edit" || change == u"delete")
+            QCOMPARE(dumpCalendar(*p.server, k, "members"), published);
+        else
+            QVERIFY(dumpCalendar(*p.server, k, "members").contains(published));
+    }
 
     void contactsFollowTheAddressBook() {
         QVERIFY(m_server.makeAddressBook("/anna/kontakte/"));
@@ -153,6 +464,7 @@ private slots:
             QStringList list;
             QString scanOn; // then a scan on this day prints exactly `scan`
             QString scan;
+            QStringList args = {};
         };
         const QString k = "/anna/kontakte/";
         const Radicale& s = m_server;
@@ -207,12 +519,14 @@ private slots:
              },
              {"2 Otto Eigen 1960-5-5"},
              "",
-             ""},
+             "",
+             {"--allow-removals"}},
         };
         for (const Step& step : steps) {
             QVERIFY2(step.change(), step.what);
             // The server root: discovery finds the address book.
-            const Result r = program.run({"--sync-contacts", m_server.url("/").toString()});
+            const Result r = program.run(
+                QStringList{"--sync-contacts", m_server.url("/").toString()} + step.args);
             QVERIFY2(r.code == 0 && r.err.isEmpty(), qPrintable(step.what + (": " + r.err)));
             QVERIFY2(r.out.startsWith("Adressbuch " + m_server.url(k).toString() + ": "),
                      qPrintable(r.out));
@@ -305,6 +619,10 @@ private slots:
         QTest::newRow("not a DAV address") << "nodav"
                                            << "\"ftp://127.0.0.1/\" ist keine http- oder "
                                               "https-Adresse.";
+        QTest::newRow("user and password in the address")
+            << "credentials"
+            << "enthält einen Benutzernamen oder ein Passwort; beides gehört nicht in die "
+               "Adresse.";
     }
 
     void failuresLeaveTheList() {
@@ -326,13 +644,17 @@ private slots:
             QVERIFY(stopped.start());
             url = stopped.url(k);
         } else if (how == "nodav") {
-            url = QUrl("ftp://127.0.0.1/");
+            url = QUrl("ftp://anna:geheim@127.0.0.1/");
+        } else if (how == "credentials") {
+            url.setUserInfo("anna:geheim");
         }
         const Result r = program.run({"--sync-contacts", url.toString()});
         QVERIFY2(r.code == 1, qPrintable(QString::number(r.code) + ": " + r.err));
         QVERIFY(r.out.isEmpty());
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
-        if (how != "nodav")
+        if (how == "nodav" || how == "credentials")
+            QVERIFY2(!r.err.contains(Radicale::password), qPrintable(r.err));
+        else
             QVERIFY2(r.err.endsWith(" Die Liste bleibt unverändert.\n"), qPrintable(r.err));
         QCOMPARE(readFileBytes(program.data() + "/Geburtstage.db"), before);
     }
@@ -461,8 +783,9 @@ private slots:
         QCOMPARE(r.code, 1);
         QCOMPARE(r.err, "Kalender " + m_server.url(k).toString() +
                             ": 1 neu, 0 geändert, 0 gelöscht, 0 unverändert.\nNicht geschrieben, "
-                            "weil im Kalender schon ein fremder Eintrag dieses Namens steht: "
-                            "natalix-1.ics\n");
+                            "weil im Kalender schon ein Termin dieses Namens steht, den Natalix "
+                            "nicht angelegt hat (vielleicht aus einer importierten "
+                            "Kalenderdatei): natalix-1.ics\n");
         QByteArray still;
         QCOMPARE(m_server.curl("GET", k + "natalix-1.ics", {}, {}, &still), 200);
         QCOMPARE(still, stored);
