@@ -1,5 +1,4 @@
 #include "app/frmmain.h"
-#include "sync/synccontroller.h"
 #include "sync/syncsettingspage.h"
 #include "sync/syncwindow.h"
 
@@ -69,16 +68,16 @@ struct SyncWindow {
         harness.window().Timer1->stop();
         controller = attachSync(harness.window().commandContext());
         controller->setRequestTimeout(5000);
-        QObject::connect(controller, &SyncController::finished,
+        QObject::connect(controller, &SyncHost::finished,
                          [this](const SyncReport& r) { reports << r; });
-        QObject::connect(controller, &SyncController::started, [this] { ++starts; });
-        QObject::connect(controller, &SyncController::listReloaded, [this] { ++reloads; });
+        QObject::connect(controller, &SyncHost::started, [this] { ++starts; });
+        QObject::connect(controller, &SyncHost::listReloaded, [this] { ++reloads; });
         QObject::connect(&harness.window().reminders(), &ReminderCore::scanned,
                          [this](const ReminderReport& r) { scans << r.lines.join(u'|'); });
     }
 
     bool store(const SyncAccount& account) {
-        QSignalSpy stored(controller, &SyncController::passwordStored);
+        QSignalSpy stored(controller, &SyncHost::passwordStored);
         QString error;
         return controller->saveAccount(account, true, &error) && stored.wait(10000) &&
                stored.first().first().value<KeyringResult>().status !=
@@ -104,7 +103,7 @@ struct SyncWindow {
     }
 
     WindowHarness harness;
-    SyncController* controller = nullptr; // the window's
+    SyncHost* controller = nullptr; // the window's
     QList<SyncReport> reports;
     QStringList scans;
     int starts = 0;
@@ -147,25 +146,32 @@ private slots:
     }
 
     // The options page: URLs and user in the settings store, the password in the keyring and
-    // in no file; natalix.ini keeps its eight lines byte for byte. What is no address is
-    // refused, and then nothing is stored.
+    // in no file; natalix.ini keeps its eight lines byte for byte. The page never reads the
+    // password (the keyring might ask to be unlocked just for the options): a typed one
+    // replaces it, an account given up takes it away. What is no address is refused, and then
+    // nothing is stored.
     void pageRoundTrip_data() {
-        QTest::addColumn<SyncAccount>("entered");
-        QTest::addColumn<SyncAccount>("stored"); // as the next opening of the page shows it
+        QTest::addColumn<SyncAccount>("entered"); // the password as typed, "" for none
+        QTest::addColumn<SyncAccount>("stored");  // as the next opening of the page shows it
+        QTest::addColumn<QString>("keyring");
         QTest::addColumn<QString>("refusal");
         const SyncAccount full{"https://dav.beispiel.de/anna/kontakte/",
                                "https://dav.beispiel.de/anna/kalender/", "anna", "Pass wört\"1"};
-        QTest::newRow("everything") << full << full << "";
+        const SyncAccount shown{full.addressBook, full.calendar, full.user, ""};
+        QTest::newRow("everything") << full << shown << full.password << "";
         QTest::newRow("blanks around the URLs")
             << SyncAccount{"  http://127.0.0.1:5232/  ", " http://127.0.0.1:5232/k/ ", "Änne", "x"}
-            << SyncAccount{"http://127.0.0.1:5232/", "http://127.0.0.1:5232/k/", "Änne", "x"} << "";
-        QTest::newRow("calendar only, password cleared")
+            << SyncAccount{"http://127.0.0.1:5232/", "http://127.0.0.1:5232/k/", "Änne", ""} << "x"
+            << "";
+        QTest::newRow("calendar only, no password typed")
             << SyncAccount{"", "https://dav.beispiel.de/k/", "", ""}
-            << SyncAccount{"", "https://dav.beispiel.de/k/", "", ""} << "";
+            << SyncAccount{"", "https://dav.beispiel.de/k/", "", ""} << m_old.password << "";
+        QTest::newRow("account given up") << SyncAccount{} << SyncAccount{} << ""
+                                          << "";
         QTest::newRow("no http address, a password in the URL")
             << SyncAccount{"ftp://127.0.0.1/", "https://anna:geheim@dav.beispiel.de/k/", "a",
                            "Neu-Passwort-7"}
-            << m_old
+            << SyncAccount{m_old.addressBook, m_old.calendar, m_old.user, ""} << m_old.password
             << "Adressbuch: \"ftp://127.0.0.1/\" ist keine http- oder https-Adresse.\n"
                "Kalender: Die Adresse https://dav.beispiel.de/k/ enthält einen Benutzernamen "
                "oder ein Passwort; beides gehört nicht in die Adresse.";
@@ -174,6 +180,7 @@ private slots:
         NEEDS_KEYRING();
         QFETCH(SyncAccount, entered);
         QFETCH(SyncAccount, stored);
+        QFETCH(QString, keyring);
         QFETCH(QString, refusal);
         SyncWindow w;
         const QByteArray ini = readFileBytes(w.harness.dir.optionsPath());
@@ -183,9 +190,8 @@ private slots:
         QTabWidget tabs;
         SyncSettingsPage* page = addSyncPage(tabs, *w.controller);
         QCOMPARE(tabs.tabText(tabs.indexOf(page)), "Adressbuch und Kalender");
-        QSignalSpy read(page, &SyncSettingsPage::passwordRead);
-        QVERIFY(read.wait(10000));
-        QCOMPARE(page->enteredAccount(), m_old);
+        QCOMPARE(page->enteredAccount(),
+                 SyncAccount({m_old.addressBook, m_old.calendar, m_old.user, ""}));
         QSet<QString> names; // every input told apart by a screen reader, and explained
         for (QLineEdit* e :
              {page->txtAdressbuch, page->txtKalender, page->txtBenutzer, page->txtPasswort}) {
@@ -197,18 +203,18 @@ private slots:
         page->txtAdressbuch->setText(entered.addressBook);
         page->txtKalender->setText(entered.calendar);
         page->txtBenutzer->setText(entered.user);
-        page->txtPasswort->setText(entered.password);
-        QSignalSpy saved(w.controller, &SyncController::passwordStored);
+        if (!entered.password.isEmpty())
+            page->txtPasswort->setText(entered.password);
+        const bool keyringAsked = refusal.isEmpty() && keyring != m_old.password;
+        QSignalSpy saved(w.controller, &SyncHost::passwordStored);
         QCOMPARE(page->apply(), refusal.isEmpty());
-        QCOMPARE(saved.wait(refusal.isEmpty() ? 10000 : 300), refusal.isEmpty());
+        QCOMPARE(saved.wait(keyringAsked ? 10000 : 300), keyringAsked);
         QCOMPARE(page->lblAbgleich->text(), refusal);
 
         SyncSettingsPage* again = addSyncPage(tabs, *w.controller);
-        QSignalSpy readAgain(again, &SyncSettingsPage::passwordRead);
-        QVERIFY(readAgain.wait(10000));
         QCOMPARE(again->enteredAccount(), stored);
         QCOMPARE(again->lblAbgleich->text(), "");
-        QCOMPARE(w.keyringEntry(), stored.password);
+        QCOMPARE(w.keyringEntry(), keyring);
         const QMap<QString, QString> settings =
             SettingsStore::parseIni(readFileBytes(w.harness.dir.settingsPath()));
         QCOMPARE(settings.value("Abgleich/adressbuch"), stored.addressBook);
@@ -241,11 +247,14 @@ private slots:
         QVERIFY(w.harness.services.allAnswered());
         QCOMPARE(caption, "Adressbuch und Kalender");
         QVERIFY(stayedOpen);
+        // Nothing of the sync was loaded, so nothing asked the keyring.
+        QVERIFY(!w.controller->partLoaded());
     }
 
     // "Jetzt abgleichen" changes the list and the calendar exactly as --sync-contacts and
     // --sync-calendar change a copy of the same database, round after round.
     void syncLikeTheCommandLine() {
+        NEEDS_KEYRING();
         const QString book = "/anna/fenster-kontakte/";
         QVERIFY(m_server.makeAddressBook(book));
         QVERIFY(m_server.makeCalendar("/anna/fenster-kalender/"));
@@ -264,7 +273,8 @@ private slots:
         page.txtAdressbuch->setText(m_server.url(book).toString());
         page.txtKalender->setText(m_server.url("/anna/fenster-kalender/").toString());
         page.txtBenutzer->setText(Radicale::user);
-        page.txtPasswort->setText(Radicale::password);
+        // No password typed: the one stored in the keyring.
+        QVERIFY(w.store({"", "", Radicale::user, Radicale::password}));
 
         // Each round: the cards put ("uid|name|birthday") or removed ("uid"); the answer to the
         // question before most of the address book goes (0: none asked) and what the command
@@ -542,11 +552,12 @@ private slots:
     // Nothing set up: the day's tick only scans; "Jetzt abgleichen" says why nothing ran.
     void notSetUpDoesNothing() {
         SyncWindow w({makeRecord(1, "Anna Beispiel", 1980, 3, 7)});
-        QCOMPARE(syncControllerOf(w.harness.window()), w.controller);
+        QCOMPARE(syncHostOf(w.harness.window()), w.controller);
         w.harness.finishSplash();
         w.tick(2026, 3, 7);
         QCOMPARE(w.starts, 0);
         QCOMPARE(w.scans.size(), 1);
+        QVERIFY(!w.controller->partLoaded());
         QCOMPARE(w.now({}).message, "Weder ein Adressbuch noch ein Kalender ist eingetragen.");
     }
 };
