@@ -1,0 +1,1150 @@
+// The whole sync against real servers (Radicale, Xandikos, misbehaving proxies in front of
+// them, scripted ones): the command line, and the window's page and controller on a session
+// bus of its own with an unlocked Secret Service. syncgui.cmake runs the functions in three
+// groups at once; a new function goes into one of them.
+#include "sync/contactsync.h"
+#include "sync/davclient.h"
+#include "sync/linkstore.h"
+#include "sync/syncsettingspage.h"
+#include "sync/syncwindow.h"
+
+#include "contacts/contactimport.h"
+#include "reminder/remindercore.h"
+#include "support/processes.h"
+#include "support/radicale.h"
+#include "support/scriptedhttp.h"
+#include "support/windowharness.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLockFile>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QtTest>
+
+using namespace natalix;
+using namespace natalix::test;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms = 30000) {
+    for (QDeadlineTimer deadline(ms); !done(); QTest::qWait(10))
+        if (deadline.hasExpired())
+            return false;
+    return true;
+}
+
+struct Result {
+    int code = -1; // -1: did not end by itself (killed, or hangs)
+    QString out, err;
+};
+
+const QString usual =
+    "|1 Woche vorher|1 Tag vorher|Am Tage des Geburtstages|1. Geburtstag|jährlich";
+const QString unchanged = " Die Liste bleibt unverändert.";
+const QString refused =
+    "Der Server 127.0.0.1 hat die Anmeldung abgelehnt (401). Benutzername und Passwort prüfen ";
+
+// Records "Nummer|Name|Jahr|Monat|Tag", optionally "|reminder 1|…|start|cycle".
+std::vector<Record> records(const QStringList& lines) {
+    std::vector<Record> out;
+    for (const QString& line : lines) {
+        const QStringList f = line.split(u'|');
+        Record r = makeRecord(f[0].toInt(), f[1], f[2].toInt(), f[3].toInt(), f[4].toInt());
+        if (f.size() == 10) {
+            r.erinnerung = {f[5], f[6], f[7]};
+            r.erinnerungsbeginn = f[8];
+            r.erinnerungszyklus = f[9];
+        }
+        out.push_back(r);
+    }
+    return out;
+}
+
+// "Nummer Name Jahr-Monat-Tag", " m<year>" when the first reminder is marked; by number.
+QStringList listed(std::vector<Record> rs) {
+    std::sort(rs.begin(), rs.end(), [](auto& a, auto& b) { return a.nummer < b.nummer; });
+    QStringList out;
+    for (const Record& r : rs)
+        out << QStringLiteral("%1 %2 %3-%4-%5")
+                       .arg(r.nummer)
+                       .arg(r.name)
+                       .arg(r.jahr)
+                       .arg(r.monat)
+                       .arg(r.tag) +
+                   (r.marker[0] ? QStringLiteral(" m%1").arg(r.marker[0]) : QString());
+    return out;
+}
+
+// The program run as a user would, with its own data folder and the server's credentials.
+struct Program {
+    TempDataDir dir;
+    QString password = Radicale::password;
+    QString data() const { return dir.file("daten"); }
+
+    // `through`: started so that this proxy can kill it.
+    Result run(const QStringList& args, const QString& now = "2026-01-10T09:00:00",
+               const DavProxy* through = nullptr) const {
+        RunSetup setup;
+        setup.home = dir.path();
+        setup.env = {{"NATALIX_NOW", now},
+                     {"NATALIX_DAV_USER", Radicale::user},
+                     {"NATALIX_DAV_PASSWORD", password}};
+        setup.timeoutMs = 60000;
+        QStringList all = QStringList{"--datadir", data()} + args;
+        if (through) {
+            setup.program = "/bin/sh";
+            all = through->killableCommand() + all;
+        }
+        const RunResult r = runNatalix(all, setup);
+        return {r.finished ? r.code : -1, QString::fromUtf8(r.out), QString::fromUtf8(r.err)};
+    }
+    std::unique_ptr<TableStore> open() const {
+        QDir().mkpath(data());
+        return TableStore::open(data() + "/Geburtstage.db", makeRecord(1, "Probe", 1980, 3, 7),
+                                nullptr);
+    }
+    bool load(const QStringList& lines) const {
+        const auto store = open();
+        return store && store->replaceAll(records(lines));
+    }
+    std::vector<Record> stored() const {
+        std::vector<Record> out;
+        if (const auto store = open())
+            for (const StoredRow& row : store->loadAll())
+                out.push_back(row.record);
+        return out;
+    }
+    QStringList list() const { return listed(stored()); }
+};
+
+// The calendar's events as calendar_dump.py reads them back: "name UID SUMMARY" lines.
+QString dumpCalendar(const Radicale& server, const QString& path) {
+    RunSetup s;
+    s.home = QDir::tempPath();
+    s.program = "/usr/bin/python3";
+    s.timeoutMs = 30000;
+    const RunResult r =
+        runNatalix({NATALIX_TEST_SOURCES "/sync/calendar_dump.py", server.url(path).toString(),
+                    Radicale::user, Radicale::password},
+                   s);
+    return r.finished ? QString::fromUtf8(r.out + r.err).trimmed() : "verifier hangs";
+}
+
+// An event made by hand, not by the program.
+QByteArray foreignEvent(const QByteArray& uid) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Hand//DE\r\nBEGIN:VEVENT\r\nUID:" + uid +
+           "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;VALUE=DATE:20260606\r\nSUMMARY:Von "
+           "Hand\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+// Cards "uid|name|birthday" put into the address book, "uid" removed from it.
+bool change(const Radicale& server, const QString& book, const QStringList& cards) {
+    for (const QString& card : cards) {
+        const QStringList f = card.split(u'|');
+        const QString href = book + f[0] + ".vcf";
+        const int status =
+            f.size() == 1 ? server.remove(href) : server.putVCard(href, vcard(f[0], f[1], f[2]));
+        if (status < 200 || status >= 300)
+            return false;
+    }
+    return true;
+}
+
+ContactSyncOutcome syncInProcess(TableStore& store, const QUrl& url,
+                                 const std::function<void(ContactSync&)>& hook = {}) {
+    ContactSync sync(store, importRulesReader({}), isSameBirthday);
+    sync.client().setCredentials(Radicale::user, Radicale::password);
+    sync.client().setTimeout(5000);
+    if (hook)
+        hook(sync);
+    std::optional<ContactSyncOutcome> outcome;
+    QObject::connect(&sync, &ContactSync::finished,
+                     [&](const ContactSyncOutcome& o) { outcome = o; });
+    sync.start(url);
+    if (!waitFor([&] { return outcome.has_value(); }))
+        outcome.emplace().message = "no answer in time";
+    return *outcome;
+}
+
+// The main window with the sync attached as the program does; ticks come from the test only.
+struct SyncWindow {
+    explicit SyncWindow(const std::vector<Record>& records = {}) : harness(records) {
+        harness.window().Timer1->stop();
+        controller = attachSync(harness.window().commandContext());
+        controller->setRequestTimeout(5000);
+        QObject::connect(controller, &SyncHost::finished,
+                         [this](const SyncReport& r) { reports << r; });
+        QObject::connect(controller, &SyncHost::started, [this] { ++starts; });
+        QObject::connect(controller, &SyncHost::listReloaded, [this] { ++reloads; });
+        QObject::connect(&harness.window().reminders(), &ReminderCore::scanned,
+                         [this](const ReminderReport& r) { scans << r.lines.join(u'|'); });
+    }
+    bool store(const SyncAccount& account) {
+        QSignalSpy stored(controller, &SyncHost::passwordStored);
+        QString error;
+        return controller->saveAccount(account, true, &error) && stored.wait(10000) &&
+               stored.first().first().value<KeyringResult>().status !=
+                   KeyringResult::Status::Failed;
+    }
+    SyncReport now(const SyncAccount& account) {
+        const qsizetype before = reports.size();
+        if (!controller->syncNow(account) || !waitFor([&] { return reports.size() > before; }))
+            return {false, false, QStringLiteral("no end")};
+        return reports.last();
+    }
+    void tick(int year, int month, int day, int minute = 0) {
+        harness.services.setToday(year, month, day, 9, minute);
+        harness.window().timer1Tick();
+        waitFor([&] { return !controller->isRunning(); });
+        QTest::qWait(20); // the deferred message
+    }
+    QStringList list() { return listed(harness.storedRecords()); }
+    QString keyringEntry() {
+        RunSetup s;
+        s.home = harness.dir.path;
+        s.program = "secret-tool";
+        const RunResult r =
+            runNatalix({"lookup", "server", keyringService(), "user", passwordKey(harness.dir)}, s);
+        return QString::fromUtf8(r.out).trimmed();
+    }
+
+    WindowHarness harness;
+    SyncHost* controller = nullptr; // the window's
+    QList<SyncReport> reports;
+    QStringList scans;
+    int starts = 0, reloads = 0;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(natalix::SyncAccount)
+
+#define NEEDS_KEYRING()                                                                            \
+    if (!m_noKeyring.isEmpty())                                                                    \
+    QSKIP(qPrintable("No Secret Service for this test: " + m_noKeyring))
+
+class TestSync : public QObject {
+    Q_OBJECT
+    QString m_noKeyring; // why the GNOME keyring cannot run here (with-keyring.sh found out)
+    Radicale m_server;
+    // Behind proxies, with collections of their own per test row.
+    Radicale m_radicale, m_xandikos;
+    DavProxy m_radicaleProxy, m_xandikosProxy;
+    bool m_peersUp = false; // started by the first test that needs them
+    const SyncAccount m_old{"http://alt/", "http://alt/k/", "alt", "altes-Passwort"};
+
+    struct Peer {
+        Radicale* server;
+        DavProxy* proxy;
+        QString path; // the row's own collection; empty when it could not be made
+    };
+    Peer peer(const QString& name, bool calendar) {
+        if (!m_peersUp)
+            m_peersUp = m_radicale.start() && m_xandikos.startXandikos() &&
+                        m_radicaleProxy.start(m_radicale.url()) &&
+                        m_xandikosProxy.start(m_xandikos.url());
+        if (!m_peersUp)
+            return {};
+        const bool x = name == u"xandikos";
+        Peer p{x ? &m_xandikos : &m_radicale, x ? &m_xandikosProxy : &m_radicaleProxy, {}};
+        QString slug = QString(QTest::currentDataTag()).toLower();
+        slug.replace(QRegularExpression("[^a-z0-9]+"), "-");
+        const QString path =
+            (x ? (calendar ? "/anna/calendars/" : "/anna/contacts/") : "/anna/") + slug + u'/';
+        if (calendar ? p.server->makeCalendar(path) : p.server->makeAddressBook(path))
+            p.path = path;
+        return p.proxy->setRules("[]") ? p : Peer{};
+    }
+    SyncAccount account(const QString& book, const QString& password = Radicale::password) {
+        return {m_server.url(book).toString(), {}, Radicale::user, password};
+    }
+    // An address book on the main server holding one contact.
+    QString book(const QString& path, const QString& card) {
+        m_server.makeAddressBook(path);
+        return change(m_server, path, {card}) ? path : "";
+    }
+
+private slots:
+    void initTestCase() {
+        m_noKeyring = qEnvironmentVariable("NATALIX_NO_KEYRING");
+        QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+    }
+
+    // Round after round, "Jetzt abgleichen" changes the list and the calendar exactly as
+    // --sync-contacts and --sync-calendar change a copy of the same data: links by the
+    // duplicate rule, a rename keeps the reminder markers, a new date clears them, a contact
+    // gone or without a birthday takes its record along, and when every linked contact goes
+    // the window asks and the command line wants --allow-removals.
+    void roundsLikeTheCommandLine() {
+        NEEDS_KEYRING();
+        const QString book = "/anna/runden/";
+        QVERIFY(m_server.makeAddressBook(book));
+        QVERIFY(m_server.makeCalendar("/anna/fenster-kalender/"));
+        QVERIFY(m_server.makeCalendar("/anna/zeile-kalender/"));
+        std::vector<Record> start = records({"1|Anna Beispiel|1980|3|7", "2|Otto Eigen|1960|5|5"});
+        start[0].marker = {2025, 0, 0};
+        SyncWindow w(start);
+        w.harness.services.setToday(2026, 1, 10);
+        Program cli;
+        QVERIFY(QDir().mkpath(cli.data()));
+        QVERIFY(QFile::copy(w.harness.dir.databasePath(), cli.data() + "/Geburtstage.db"));
+        QVERIFY(QFile::copy(w.harness.dir.optionsPath(), cli.data() + "/natalix.ini"));
+        SyncSettingsPage page(*w.controller);
+        page.txtAdressbuch->setText(m_server.url(book).toString());
+        page.txtKalender->setText(m_server.url("/anna/fenster-kalender/").toString());
+        page.txtBenutzer->setText(Radicale::user);
+        // No password typed: the one stored in the keyring.
+        QVERIFY(w.store({"", "", Radicale::user, Radicale::password}));
+
+        struct Round {
+            QStringList cards; // as change() takes them
+            int answer;        // to the question before most of the list goes; 0: none asked
+            QStringList expected;
+        };
+        const QStringList held{"1 Anna Muster 1980-3-6", "2 Otto Eigen 1960-5-5",
+                               "4 Carla Cello 2001-12-24"};
+        const std::vector<Round> rounds{
+            {{"a|Anna Beispiel|1980-03-07", "b|Bernd Brot|--0601", "c|Carla Cello|"},
+             0,
+             {"1 Anna Beispiel 1980-3-7 m2025", "2 Otto Eigen 1960-5-5", "3 Bernd Brot 0-6-1"}},
+            {{"a|Anna Muster|1980-03-07"},
+             0,
+             {"1 Anna Muster 1980-3-7 m2025", "2 Otto Eigen 1960-5-5", "3 Bernd Brot 0-6-1"}},
+            {{"a|Anna Muster|1980-03-06"},
+             0,
+             {"1 Anna Muster 1980-3-6", "2 Otto Eigen 1960-5-5", "3 Bernd Brot 0-6-1"}},
+            {{"b", "c|Carla Cello|2001-12-24", "d|Dora Dach|1999-01-31"},
+             0,
+             held + QStringList{"5 Dora Dach 1999-1-31"}},
+            {{"d|Dora Dach|"}, 0, held},
+            {{"a", "c", "d"}, answer::no, held},
+            {{}, answer::yes, {"2 Otto Eigen 1960-5-5"}},
+        };
+        for (const auto& [cards, answer, expected] : rounds) {
+            QVERIFY2(change(m_server, book, cards), qPrintable(cards.join(u',')));
+            w.harness.state().dateiwurdegeaendert = 0;
+            const int reloads = w.reloads;
+            const qsizetype reports = w.reports.size();
+            if (answer)
+                w.harness.services.answerMessage(answer);
+            QTest::mouseClick(page.cmdJetztabgleichen, Qt::LeftButton);
+            QVERIFY(!page.cmdJetztabgleichen->isEnabled());
+            QVERIFY(page.ProgressBarAbgleich->isVisibleTo(&page));
+            QVERIFY(waitFor([&] { return w.reports.size() > reports; }));
+            QVERIFY2(w.harness.services.allAnswered(), qPrintable(w.harness.services.unexpected));
+            const bool changed = answer != answer::no;
+            QVERIFY2(w.reports.last().ok == changed, qPrintable(w.reports.last().message));
+            QCOMPARE(w.reports.last().listChanged, changed);
+            QCOMPARE(page.lblAbgleich->text(), w.reports.last().message);
+            QVERIFY(page.cmdJetztabgleichen->isEnabled());
+            QVERIFY(!page.ProgressBarAbgleich->isVisibleTo(&page));
+            QCOMPARE(w.reloads, reloads + int(changed));
+            QCOMPARE(w.harness.state().dateiwurdegeaendert, int(changed));
+            QCOMPARE(w.list(), expected);
+            if (answer) {
+                const MessageRequest& asked = w.harness.services.messages.last();
+                QCOMPARE(asked.text, "Im Adressbuch " + m_server.url(book).toString() +
+                                         " fehlen 2 von 2 Kontakten, die mit Einträgen der Liste "
+                                         "verknüpft sind. Vielleicht wurde das Adressbuch geleert "
+                                         "oder die Adresse zeigt auf ein anderes.\n\nSollen diese "
+                                         "2 Einträge aus der Liste entfernt werden?");
+                QCOMPARE(asked.defaultButton, answer::no);
+            }
+            // The window's cursor holds the new rows, and the form shows the current one.
+            QCOMPARE(w.harness.cursor().recordCount(), expected.size());
+            QCOMPARE(w.harness.window().txtName->text(), w.harness.cursor().currentRecord().name);
+
+            const Result contacts =
+                cli.run(QStringList{"--sync-contacts", m_server.url(book).toString()} +
+                        (answer == answer::yes ? QStringList{"--allow-removals"} : QStringList()));
+            QVERIFY2(contacts.code == (changed ? 0 : 1), qPrintable(contacts.err));
+            QVERIFY2(
+                contacts.out.startsWith("Adressbuch " + m_server.url(book).toString() + ": ") ||
+                    !changed,
+                qPrintable(contacts.out));
+            QCOMPARE(
+                cli.run({"--sync-calendar", m_server.url("/anna/zeile-kalender/").toString()}).code,
+                0);
+            QCOMPARE(w.harness.storedRecords(), cli.stored());
+            const QString calendar = dumpCalendar(m_server, "/anna/fenster-kalender/");
+            QVERIFY2(calendar.contains("natalix-2.ics natalix-2 Otto Eigen (*1960)"),
+                     qPrintable(calendar));
+            QCOMPARE(calendar, dumpCalendar(m_server, "/anna/zeile-kalender/"));
+        }
+    }
+
+    // Whatever a server answers short of "this contact is gone", no record goes; an address
+    // book that empties goes only on the user's word. Each row: six linked contacts and one
+    // record of the user's own, a change on the server, the answer of the proxy, the run's
+    // status and words, the list after it, and the list after a later ordinary run.
+    void misbehavingServer_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("change"); // on the server, between the first sync and this
+        QTest::addColumn<QByteArray>("rules");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("list");  // empty: unchanged
+        QTest::addColumn<QStringList>("later"); // after a run without faults; empty: no run
+        const QStringList all{"1 Otto Eigen 1960-5-5",   "2 Kontakt Null 1990-1-1",
+                              "3 Kontakt Eins 1990-1-2", "4 Kontakt Zwei 1990-1-3",
+                              "5 Kontakt Drei 1990-1-4", "6 Kontakt Vier 1990-1-5",
+                              "7 Kontakt Fuenf 1990-1-6"};
+        QStringList renamed = all;
+        for (int i = 1; i < renamed.size(); ++i)
+            renamed[i].replace("Kontakt", "Neu");
+        const QString held = "würde %1 von %2 verknüpften Einträgen aus der Liste entfernen. Das "
+                             "muss bestätigt werden. Die Liste bleibt unverändert.\nSind die "
+                             "Kontakte wirklich gelöscht, bestätigen Sie mit: natalix "
+                             "--sync-contacts ";
+        const QString undelivered =
+            "hat 6 von 6 angefragten Kontakten nicht geliefert." + unchanged;
+        const auto multiget = [](const char* rest) {
+            return QByteArray(R"([{"method": "REPORT", "contains": "addressbook-multiget", )") +
+                   rest + "}]";
+        };
+        auto row = [](const char* name, const char* server, const char* change,
+                      const QByteArray& rules, const QStringList& args, int code,
+                      const QString& message, const QStringList& list, const QStringList& later) {
+            QTest::newRow(name) << QString(server) << QString(change) << rules << args << code
+                                << message << list << later;
+        };
+        row("multiget answered by an empty 207", "radicale", "rename all",
+            multiget(R"("do": "empty-207")"), {}, 1, undelivered, {}, renamed);
+        row("multiget without address data", "xandikos", "rename all",
+            multiget(R"("do": "strip", "element": "address-data")"), {}, 1, undelivered, {},
+            renamed);
+        row("reply to the multiget lost", "radicale", "rename all",
+            multiget(R"("do": "lose-reply")"), {}, 1, unchanged.trimmed(), {}, renamed);
+        // Only a 404 says a contact is gone; the first member, refused, is kept as it was.
+        row("a member refused in the listing", "radicale", "none",
+            R"([{"method": "REPORT", "contains": "sync-collection", "do": "answer", "status": 207,
+                 "headers": {"Content-Type": "application/xml"},
+                 "body": "<multistatus xmlns='DAV:'><response><href>%10.vcf</href><status>HTTP/1.1 403 Forbidden</status></response><sync-token>x</sync-token></multistatus>"}])",
+            {}, 0, "0 Geburtstage übernommen, 0 geändert, 0 entfernt", {}, {});
+        row("every contact deleted", "radicale", "delete 6", "[]", {}, 1, held.arg(6).arg(6), {},
+            {});
+        row("every contact deleted, removals confirmed", "radicale", "delete 6", "[]",
+            {"--allow-removals"}, 0, "6 entfernt", {all[0]}, {all[0]});
+        row("address book deleted and made anew", "xandikos", "recreate", "[]", {}, 1,
+            held.arg(6).arg(6), {}, {});
+        row("four of six deleted", "radicale", "delete 4", "[]", {}, 1, held.arg(4).arg(6), {}, {});
+        row("two of six deleted", "xandikos", "delete 2", "[]", {}, 0, "2 entfernt",
+            QStringList{all[0]} + all.mid(3), {});
+        for (const char* server : {"radicale", "xandikos"})
+            row(qPrintable(QStringLiteral("stale sync token, %1").arg(server)), server,
+                "stale token", "[]", {}, 0, "0 Geburtstage übernommen, 1 geändert, 0 entfernt",
+                QStringList{all[0], "2 Neu Null 1990-1-1"} + all.mid(2), {});
+    }
+
+    void misbehavingServer() {
+        QFETCH(QString, server);
+        QFETCH(QString, change);
+        QFETCH(QByteArray, rules);
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        QFETCH(QStringList, list);
+        QFETCH(QStringList, later);
+        const Peer p = peer(server, false);
+        QVERIFY2(!p.path.isEmpty(), qPrintable(m_radicale.error() + m_xandikos.error()));
+        const QStringList names{"Null", "Eins", "Zwei", "Drei", "Vier", "Fuenf"};
+        auto cards = [&](const QString& prefix, int n) {
+            QStringList out;
+            for (int i = 0; i < n; ++i)
+                out << QStringLiteral("%1|%2 %3|1990-01-0%4")
+                           .arg(i)
+                           .arg(prefix, names[i])
+                           .arg(i + 1);
+            return out;
+        };
+        QVERIFY(::change(*p.server, p.path, cards("Kontakt", 6)));
+        Program program;
+        QVERIFY(program.load({"1|Otto Eigen|1960|5|5"}));
+        const QString url = p.proxy->url(p.path).toString();
+        const Result first = program.run({"--sync-contacts", url});
+        QVERIFY2(first.code == 0, qPrintable(first.err));
+        const QStringList before = program.list();
+        QCOMPARE(before.size(), 7);
+
+        if (change == u"rename all" || change == u"stale token")
+            QVERIFY(::change(*p.server, p.path, cards("Neu", change == u"stale token" ? 1 : 6)));
+        else if (change.startsWith(u"delete "))
+            QVERIFY(::change(
+                *p.server, p.path,
+                QStringList{"0", "1", "2", "3", "4", "5"}.mid(0, change.section(u' ', 1).toInt())));
+        else if (change == u"recreate")
+            QVERIFY(p.server->remove(p.path) < 300 && p.server->makeAddressBook(p.path));
+        if (change == u"stale token") {
+            const auto store = program.open();
+            QVERIFY(store &&
+                    DavLinkStore(*store).setSyncToken(url, "http://example.org/ns/sync/1"));
+        }
+
+        QVERIFY(p.proxy->setRules(QByteArray(rules).replace("%1", p.path.toUtf8())));
+        const Result r = program.run(QStringList{"--sync-contacts", url} + args);
+        QVERIFY2(r.code == code, qPrintable(QString::number(r.code) + ": " + r.out + r.err));
+        QVERIFY2((r.out + r.err).contains(message), qPrintable(r.out + r.err));
+        QVERIFY(!(r.out + r.err).contains(Radicale::password));
+        QCOMPARE(program.list(), list.isEmpty() ? before : list);
+        if (!later.isEmpty()) {
+            QVERIFY(p.proxy->setRules("[]"));
+            QCOMPARE(program.run(QStringList{"--sync-contacts", url} + args).code, 0);
+            QCOMPARE(program.list(), later);
+        }
+    }
+
+    // However a publication breaks off (the program killed before or after the n-th request
+    // reached the server, or the server's reply lost), the next run ends with status 0 and
+    // the calendar holds exactly one event per record, as it is now. Rounds on one calendar,
+    // the list switching between two states: PROPFIND, PUT natalix-1 (renamed), PUT of a new
+    // event, DELETE of a removed one.
+    void calendarConverges_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QStringList>("faults");
+        QStringList radicale;
+        for (int n = 2; n <= 4; ++n)
+            for (const char* how : {"kill-before", "kill-after", "lose-reply"})
+                radicale << QStringLiteral(R"([{"nth": %1, "do": "%2"}])").arg(n).arg(how);
+        QTest::newRow("radicale") << "radicale" << radicale;
+        QTest::newRow("xandikos") << "xandikos"
+                                  << QStringList{R"([{"nth": 2, "do": "lose-reply"}])",
+                                                 R"([{"nth": 3, "do": "kill-after"}])"};
+    }
+
+    void calendarConverges() {
+        QFETCH(QString, server);
+        QFETCH(QStringList, faults);
+        const Peer p = peer(server, true);
+        QVERIFY2(!p.path.isEmpty(), qPrintable(m_radicale.error() + m_xandikos.error()));
+        const QString url = p.proxy->url(p.path).toString();
+        const QStringList lists[2] = {
+            {"1|Anna Beispiel|1980|3|7", "2|Bert Brot|1990|1|1", "3|Cora Dach|1970|7|7"},
+            {"1|Anna Muster|1980|3|7", "3|Cora Dach|1970|7|7", "4|Dora Eis|2000|2|29"}};
+        const QString events[2] = {"natalix-1.ics natalix-1 Anna Beispiel (*1980)\n"
+                                   "natalix-2.ics natalix-2 Bert Brot (*1990)\n"
+                                   "natalix-3.ics natalix-3 Cora Dach (*1970)",
+                                   "natalix-1.ics natalix-1 Anna Muster (*1980)\n"
+                                   "natalix-3.ics natalix-3 Cora Dach (*1970)\n"
+                                   "natalix-4.ics natalix-4 Dora Eis (*2000)"};
+        Program program;
+        QVERIFY(program.load(lists[0]));
+        QCOMPARE(program.run({"--sync-calendar", url}).code, 0);
+        int now = 0;
+        for (const QString& fault : faults) {
+            now = 1 - now;
+            QVERIFY(program.load(lists[now]));
+            QVERIFY(p.proxy->setRules(fault.toUtf8()));
+            const Result broken = program.run({"--sync-calendar", url}, {}, p.proxy);
+            QVERIFY2(broken.code != 0, qPrintable(fault + ": " + broken.out));
+            QVERIFY(p.proxy->setRules("[]"));
+            const Result settled = program.run({"--sync-calendar", url});
+            QVERIFY2(settled.code == 0, qPrintable(fault + ": " + settled.err));
+            QCOMPARE(dumpCalendar(*p.server, p.path), events[now]);
+        }
+        QCOMPARE(program.run({"--sync-calendar", url}).out,
+                 "Kalender " + url + ": 0 neu, 0 geändert, 0 gelöscht, 3 unverändert.\n");
+    }
+
+    // The calendar's own answers after a first publication of two records: an event edited or
+    // deleted there is put back and counted; a refusal inside a 207 is a failure with the
+    // server's words; an event the program never wrote is left alone, byte for byte, and
+    // named.
+    void calendarAnswers_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QByteArray>("rules");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        const QString one = "0 neu, 0 geändert, 0 gelöscht, 1 unverändert";
+        for (const char* server : {"radicale", "xandikos"}) {
+            const QString s = QString::fromLatin1(server);
+            QTest::newRow(qPrintable(s + ", event edited in the calendar"))
+                << s << "edit" << QByteArray("[]") << 0
+                << one + ", 1 im Kalender geänderter Termin überschrieben.\n";
+            QTest::newRow(qPrintable(s + ", event deleted in the calendar"))
+                << s << "delete" << QByteArray("[]") << 0
+                << one + ", 1 im Kalender geänderter Termin überschrieben.\n";
+        }
+        QTest::newRow("xandikos, UID taken by an imported event")
+            << "xandikos"
+            << "import" << QByteArray("[]") << 1
+            << "Der Server lehnt den Termin natalix-3.ics ab: 412 Precondition Failed "
+               "(no-uid-conflict). Vielleicht steht ein Termin mit derselben UID schon im "
+               "Kalender, etwa aus einer importierten Kalenderdatei.";
+        QTest::newRow("radicale, our name taken by an event made by hand")
+            << "radicale"
+            << "foreign" << QByteArray("[]") << 1
+            << ": 0 neu, 0 geändert, 0 gelöscht, 2 unverändert.\nNicht geschrieben, weil im "
+               "Kalender schon ein Termin dieses Namens steht, den Natalix nicht angelegt hat "
+               "(vielleicht aus einer importierten Kalenderdatei): natalix-3.ics\n";
+        QTest::newRow("refusal inside a 207")
+            << "radicale"
+            << "new" << QByteArray(R"([{"method": "PUT", "do": "answer",
+               "status": 207, "headers": {"Content-Type": "application/xml"},
+               "body": "<multistatus xmlns='DAV:'><response><href>/x</href><status>HTTP/1.1 403 Forbidden</status><error><need-privileges/></error></response></multistatus>"}])")
+            << 1
+            << "Der Server lehnt den Termin natalix-3.ics ab: 403 Forbidden (need-privileges).";
+    }
+
+    void calendarAnswers() {
+        QFETCH(QString, server);
+        QFETCH(QString, change);
+        QFETCH(QByteArray, rules);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        const Peer p = peer(server, true);
+        QVERIFY2(!p.path.isEmpty(), qPrintable(m_radicale.error() + m_xandikos.error()));
+        const QString url = p.proxy->url(p.path).toString();
+        Program program;
+        const QStringList two{"1|Anna Beispiel|1980|3|7", "2|Bert Brot|1990|1|1"};
+        QVERIFY(program.load(two));
+        QCOMPARE(program.run({"--sync-calendar", url}).code, 0);
+        const QString published = dumpCalendar(*p.server, p.path);
+        const std::map<QString, std::pair<QString, QByteArray>> puts{
+            {"edit", {"natalix-1.ics", "natalix-1"}},
+            {"import", {"eingelesen.ics", "natalix-3"}},
+            {"foreign", {"natalix-3.ics", "von-hand"}}};
+        QByteArray foreign;
+        if (const auto it = puts.find(change); it != puts.end()) {
+            const QString path = p.path + it->second.first;
+            QVERIFY(p.server->curl("PUT", path, foreignEvent(it->second.second), "text/calendar") <
+                    300);
+            QCOMPARE(p.server->curl("GET", path, {}, {}, &foreign), 200);
+        } else if (change == u"delete") {
+            QVERIFY(p.server->remove(p.path + "natalix-1.ics") < 300);
+        }
+        if (change != u"edit" && change != u"delete")
+            QVERIFY(program.load(two + QStringList{"3|Cora Dach|1970|7|7"}));
+
+        QVERIFY(p.proxy->setRules(rules));
+        const Result r = program.run({"--sync-calendar", url});
+        QVERIFY2(r.code == code, qPrintable(r.out + r.err));
+        QVERIFY2((r.out + r.err).contains(message), qPrintable(r.out + r.err));
+        const QString after = dumpCalendar(*p.server, p.path);
+        if (change == u"edit" || change == u"delete")
+            QCOMPARE(after, published);
+        else
+            QVERIFY(after.contains(published));
+        if (change == u"foreign") {
+            QByteArray still;
+            QCOMPARE(p.server->curl("GET", p.path + "natalix-3.ics", {}, {}, &still), 200);
+            QCOMPARE(still, foreign);
+        }
+    }
+
+    // A publication counts what it did, a second one has nothing to do, a rename and a
+    // removal follow the list; an event made by hand stays byte for byte. (What an event
+    // holds is the calendar writer's, tested with it.)
+    void calendarFollowsTheList() {
+        const QString k = "/anna/kalender/";
+        QVERIFY(m_server.makeCalendar(k));
+        QCOMPARE(
+            m_server.curl("PUT", k + "zahnarzt.ics", foreignEvent("zahnarzt-1"), "text/calendar"),
+            201);
+        QByteArray stored; // as the server keeps it
+        QCOMPARE(m_server.curl("GET", k + "zahnarzt.ics", {}, {}, &stored), 200);
+        Program program;
+        const QStringList list{"1|Anna Beispiel|1980|3|7" + usual, "2|Lea Schalt|2000|2|29",
+                               "3|Zora Zyklus|1968|7|15", "4|Ohne Jahr|0|12|24"};
+        const std::pair<QStringList, QString> steps[] = {
+            {list, "4 neu, 0 geändert, 0 gelöscht, 0 unverändert."},
+            {{}, "0 neu, 0 geändert, 0 gelöscht, 4 unverändert."},
+            {{"1|Anna Muster|1980|3|7" + usual, list[2], list[3]},
+             "0 neu, 1 geändert, 1 gelöscht, 2 unverändert."}};
+        for (const auto& [now, summary] : steps) {
+            QVERIFY(now.isEmpty() || program.load(now));
+            const Result r = program.run({"--sync-calendar", m_server.url(k).toString()});
+            QVERIFY2(r.code == 0, qPrintable(r.err));
+            QCOMPARE(r.out, "Kalender " + m_server.url(k).toString() + ": " + summary + "\n");
+        }
+        QCOMPARE(dumpCalendar(m_server, k), "natalix-1.ics natalix-1 Anna Muster (*1980)\n"
+                                            "natalix-3.ics natalix-3 Zora Zyklus (*1968)\n"
+                                            "natalix-4.ics natalix-4 Ohne Jahr\n"
+                                            "zahnarzt.ics zahnarzt-1 Von Hand");
+        QByteArray still;
+        QCOMPARE(m_server.curl("GET", k + "zahnarzt.ics", {}, {}, &still), 200);
+        QCOMPARE(still, stored);
+    }
+
+    // The server root: discovery takes the first address book by name and names the others.
+    void severalAddressBooksAreNamed() {
+        QVERIFY(m_server.makeAddressBook("/anna/x-zweites/"));
+        QVERIFY(m_server.makeAddressBook("/anna/a-erstes/"));
+        Program program;
+        const Result r = program.run({"--sync-contacts", m_server.url("/").toString()});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(
+            r.out.startsWith("Adressbuch " + m_server.url("/anna/a-erstes/").toString() + ": "),
+            qPrintable(r.out));
+        QVERIFY2(QRegularExpression(
+                     "\nWeitere Adressbücher, nicht abgeglichen: (http\\S+/, )*" +
+                     QRegularExpression::escape(m_server.url("/anna/x-zweites/").toString()) +
+                     "\n$")
+                     .match(r.out)
+                     .hasMatch(),
+                 qPrintable(r.out));
+    }
+
+    // Only what changed travels: requests and bytes per round, in process.
+    void nothingChangedTransfersNoVCard() {
+        const QString k = "/anna/inkrementell/";
+        QVERIFY(m_server.makeAddressBook(k));
+        QStringList twenty;
+        for (int i = 0; i < 20; ++i)
+            twenty
+                << QStringLiteral("%1|Person %1|1990-01-%2").arg(i).arg(i + 1, 2, 10, QChar('0'));
+        QVERIFY(change(m_server, k, twenty));
+        TempDataDir dir;
+        auto store = TableStore::open(dir.file("Geburtstage.db"),
+                                      makeRecord(1, "Probe", 1980, 3, 7), nullptr);
+        QVERIFY(store);
+        const std::tuple<QStringList, int, int, int, int, int, qint64> rounds[] = {
+            // server change, fetched, added, updated, removed, at most requests, bytes
+            {{}, 20, 20, 0, 0, 5, 20000},
+            {{}, 0, 0, 0, 0, 3, 2000},
+            {{"3|Person Drei|1990-01-04"}, 1, 0, 1, 0, 4, 3000},
+            {{"4"}, 0, 0, 0, 1, 3, 2000},
+            // A token the server no longer knows: the full listing, and still no vCard.
+            {{"stale"}, 0, 0, 0, 0, 4, 8000},
+            {{}, 0, 0, 0, 0, 3, 2000},
+        };
+        for (const auto& [cards, fetched, added, updated, removed, requests, bytes] : rounds) {
+            if (cards == QStringList{"stale"})
+                QVERIFY(DavLinkStore(*store).setSyncToken(m_server.url(k).toString(),
+                                                          "http://radicale.org/ns/sync/0000"));
+            else
+                QVERIFY(change(m_server, k, cards));
+            const ContactSyncOutcome o = syncInProcess(*store, m_server.url(k));
+            QVERIFY2(o.ok, qPrintable(o.message));
+            QCOMPARE(std::tuple(o.fetched, o.added, o.updated, o.removed),
+                     std::tuple(fetched, added, updated, removed));
+            QVERIFY2(
+                o.requests <= requests && o.bytes <= bytes,
+                qPrintable(QStringLiteral("%1 requests, %2 bytes").arg(o.requests).arg(o.bytes)));
+        }
+        QCOMPARE(store->loadAll().size(), size_t(20));
+    }
+
+    // A run that cannot be done says why on stderr, ends with status 1 (2 beside a running
+    // window) and leaves the database byte for byte.
+    void failuresLeaveTheList_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message"); // a part of stderr; "=…": all of it
+        const QString contacts = "--sync-contacts", calendar = "--sync-calendar";
+        QTest::newRow("wrong password")
+            << "password" << contacts << 1
+            << refused + "(NATALIX_DAV_USER, NATALIX_DAV_PASSWORD)." + unchanged + "\n";
+        QTest::newRow("nobody listens")
+            << "closed" << contacts << 1
+            << "ist nicht erreichbar (Verbindung abgelehnt)." + unchanged + "\n";
+        QTest::newRow("untrusted certificate")
+            << "tls" << contacts << 1
+            << "Die verschlüsselte Verbindung zu 127.0.0.1 ist gescheitert; das Zertifikat des "
+               "Servers wurde nicht anerkannt (";
+        QTest::newRow("not a DAV address")
+            << "nodav" << contacts << 1
+            << "\"ftp://127.0.0.1/\" ist keine http- oder https-Adresse.";
+        QTest::newRow("user and password in the address")
+            << "credentials" << calendar << 1
+            << "enthält einen Benutzernamen oder ein Passwort; beides gehört nicht in die "
+               "Adresse.";
+        QTest::newRow("a calendar address that is an address book")
+            << "book" << calendar << 1
+            << "=Unter %1 liegt kein CalDAV-Kalender.\nBis dahin: Kalender %1: 0 neu, 0 "
+               "geändert, 0 gelöscht, 0 unverändert.\n";
+        for (const QString& mode : {contacts, calendar})
+            QTest::addRow("the window runs, %s", qPrintable(mode))
+                << "lock" << mode << 2
+                << "Natalix läuft bereits mit diesem Datenordner. Ein Abgleich mit dem";
+    }
+
+    void failuresLeaveTheList() {
+        QFETCH(QString, how);
+        QFETCH(QString, mode);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        const QString k = book("/anna/fehler/", "n|Neu Hinzu|1990-02-02");
+        QVERIFY(!k.isEmpty());
+        Program program;
+        if (how == u"password")
+            program.password = "falsch";
+        QVERIFY(program.load({"1|Anna Beispiel|1980|3|7" + usual}));
+        const QByteArray before = readFileBytes(program.data() + "/Geburtstage.db");
+        Radicale other;
+        QUrl url = m_server.url(k);
+        QLockFile lock(program.data() + "/natalix.lock");
+        if (how == u"tls" || how == u"closed") {
+            QVERIFY2(other.start(how == u"tls"), qPrintable(other.error()));
+            url = other.url(k);
+            if (how == u"closed")
+                other.kill();
+        } else if (how == u"nodav") {
+            url = QUrl("ftp://anna:geheim@127.0.0.1/");
+        } else if (how == u"credentials") {
+            url.setUserInfo("anna:geheim");
+        } else if (how == u"lock") {
+            QVERIFY(lock.tryLock(0));
+        }
+        const Result r = program.run({mode, url.toString()});
+        QVERIFY2(r.code == code, qPrintable(QString::number(r.code) + ": " + r.err));
+        QVERIFY(r.out.isEmpty());
+        if (message.startsWith(u'='))
+            QCOMPARE(r.err, message.mid(1).arg(url.toString()));
+        else
+            QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY2(!r.err.contains(Radicale::password), qPrintable(r.err));
+        if (QStringList{"password", "closed", "tls"}.contains(how))
+            QVERIFY2(r.err.endsWith(unchanged + "\n"), qPrintable(r.err));
+        QCOMPARE(readFileBytes(program.data() + "/Geburtstage.db"), before);
+    }
+
+    void serverGoneAfterDiscovery() {
+        Radicale doomed;
+        QVERIFY2(doomed.start(), qPrintable(doomed.error()));
+        QVERIFY(doomed.makeAddressBook("/anna/buch/"));
+        QVERIFY(change(doomed, "/anna/buch/", {"x|Xaver Zeh|1970-07-07"}));
+        TempDataDir dir;
+        auto store = TableStore::open(dir.file("Geburtstage.db"),
+                                      makeRecord(1, "Probe", 1980, 3, 7), nullptr);
+        QVERIFY(store);
+        const ContactSyncOutcome o = syncInProcess(*store, doomed.url("/"), [&](ContactSync& sync) {
+            QObject::connect(&sync, &ContactSync::discovered, [&] { doomed.kill(); });
+        });
+        QVERIFY(!o.ok);
+        QCOMPARE(o.book, doomed.url("/anna/buch/"));
+        QVERIFY2(o.message.startsWith("Der Server 127.0.0.1 ist nicht erreichbar (") &&
+                     o.message.endsWith(unchanged),
+                 qPrintable(o.message));
+        const std::vector<StoredRow> rows = store->loadAll();
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(rows.front().record.name, QString("Probe"));
+    }
+
+    // The options page: URLs and user in the settings store, the password in the keyring and
+    // in no file; natalix.ini keeps its eight lines byte for byte. The page never reads the
+    // password (the keyring might ask to be unlocked just for the options): a typed one
+    // replaces it, an account given up takes it away. What is no address is refused, and then
+    // nothing is stored.
+    void pageRoundTrip_data() {
+        QTest::addColumn<SyncAccount>("entered"); // the password as typed, "" for none
+        QTest::addColumn<SyncAccount>("stored");  // as the next opening of the page shows it
+        QTest::addColumn<QString>("keyring");
+        QTest::addColumn<QString>("refusal");
+        const SyncAccount full{"https://dav.beispiel.de/anna/kontakte/",
+                               "https://dav.beispiel.de/anna/kalender/", "anna", "Pass wört\"1"};
+        QTest::newRow("everything")
+            << full << SyncAccount{full.addressBook, full.calendar, "anna", ""} << full.password
+            << "";
+        QTest::newRow("blanks around the URLs")
+            << SyncAccount{"  http://127.0.0.1:5232/  ", " http://127.0.0.1:5232/k/ ", "Änne", "x"}
+            << SyncAccount{"http://127.0.0.1:5232/", "http://127.0.0.1:5232/k/", "Änne", ""} << "x"
+            << "";
+        QTest::newRow("calendar only, no password typed")
+            << SyncAccount{"", "https://dav.beispiel.de/k/", "", ""}
+            << SyncAccount{"", "https://dav.beispiel.de/k/", "", ""} << m_old.password << "";
+        QTest::newRow("account given up") << SyncAccount{} << SyncAccount{} << ""
+                                          << "";
+        QTest::newRow("no http address, a password in the URL")
+            << SyncAccount{"ftp://127.0.0.1/", "https://anna:geheim@dav.beispiel.de/k/", "a",
+                           "Neu-Passwort-7"}
+            << SyncAccount{m_old.addressBook, m_old.calendar, m_old.user, ""} << m_old.password
+            << "Adressbuch: \"ftp://127.0.0.1/\" ist keine http- oder https-Adresse.\n"
+               "Kalender: Die Adresse https://dav.beispiel.de/k/ enthält einen Benutzernamen "
+               "oder ein Passwort; beides gehört nicht in die Adresse.";
+    }
+    void pageRoundTrip() {
+        NEEDS_KEYRING();
+        QFETCH(SyncAccount, entered);
+        QFETCH(SyncAccount, stored);
+        QFETCH(QString, keyring);
+        QFETCH(QString, refusal);
+        SyncWindow w;
+        const QByteArray ini = readFileBytes(w.harness.dir.optionsPath());
+        QCOMPARE(ini.count("\r\n"), 8);
+        QVERIFY(w.store(m_old));
+
+        QTabWidget tabs;
+        SyncSettingsPage* page = addSyncPage(tabs, *w.controller);
+        QCOMPARE(tabs.tabText(tabs.indexOf(page)), "Adressbuch und Kalender");
+        QCOMPARE(page->enteredAccount(),
+                 SyncAccount({m_old.addressBook, m_old.calendar, m_old.user, ""}));
+        QSet<QString> names; // every input told apart by a screen reader, and explained
+        for (QLineEdit* e :
+             {page->txtAdressbuch, page->txtKalender, page->txtBenutzer, page->txtPasswort}) {
+            names << e->accessibleName();
+            QVERIFY(!e->toolTip().isEmpty() && !e->accessibleName().isEmpty());
+        }
+        QCOMPARE(names.size(), 4);
+        QCOMPARE(page->txtPasswort->echoMode(), QLineEdit::Password);
+        page->txtAdressbuch->setText(entered.addressBook);
+        page->txtKalender->setText(entered.calendar);
+        page->txtBenutzer->setText(entered.user);
+        if (!entered.password.isEmpty())
+            page->txtPasswort->setText(entered.password);
+        const bool keyringAsked = refusal.isEmpty() && keyring != m_old.password;
+        QSignalSpy saved(w.controller, &SyncHost::passwordStored);
+        QCOMPARE(page->apply(), refusal.isEmpty());
+        QCOMPARE(saved.wait(keyringAsked ? 10000 : 300), keyringAsked);
+        QCOMPARE(page->lblAbgleich->text(), refusal);
+
+        SyncSettingsPage* again = addSyncPage(tabs, *w.controller);
+        QCOMPARE(again->enteredAccount(), stored);
+        QCOMPARE(again->lblAbgleich->text(), "");
+        QCOMPARE(w.keyringEntry(), keyring);
+        const QMap<QString, QString> settings =
+            SettingsStore::parseIni(readFileBytes(w.harness.dir.settingsPath()));
+        QCOMPARE(settings.value("Abgleich/adressbuch"), stored.addressBook);
+        QCOMPARE(settings.value("Abgleich/kalender"), stored.calendar);
+        QCOMPARE(settings.value("Abgleich/benutzer"), stored.user);
+        QCOMPARE(readFileBytes(w.harness.dir.optionsPath()), ini);
+        RunSetup grep;
+        grep.home = w.harness.dir.path;
+        grep.program = "grep";
+        for (const QString& password : {m_old.password, entered.password})
+            if (!password.isEmpty())
+                QCOMPARE(runNatalix({"-rla", password, w.harness.dir.path}, grep).out, "");
+    }
+
+    // The options dialog carries the page; a refused account keeps the dialog open on it.
+    void optionsDialogCarriesThePage() {
+        SyncWindow w;
+        bool stayedOpen = false;
+        QString caption;
+        w.harness.services.answerDialog([&](QDialog& d) {
+            auto* tabs = d.findChild<QTabWidget*>("tabOptionen");
+            auto* page = d.findChild<SyncSettingsPage*>();
+            if (!tabs || !page || tabs->count() != 2)
+                return -1;
+            caption = tabs->tabText(1);
+            page->txtKalender->setText("https://anna:geheim@dav.beispiel.de/k/");
+            d.findChild<QPushButton*>("cmdOK")->click();
+            stayedOpen = d.result() != QDialog::Accepted && tabs->currentWidget() == page;
+            d.findChild<QPushButton*>("cmdCancel")->click();
+            return d.result();
+        });
+        w.harness.window().mnuExtrasoptionen->trigger();
+        QVERIFY(w.harness.services.allAnswered());
+        QCOMPARE(caption, "Adressbuch und Kalender");
+        QVERIFY(stayedOpen);
+        // Nothing of the sync was loaded, so nothing asked the keyring.
+        QVERIFY(!w.controller->partLoaded());
+    }
+
+    // A failing daily sync: one message a day however many ticks come, the day's reminders
+    // anyway, the list as it was.
+    void dailyFailureOncePerDay_data() {
+        QTest::addColumn<QString>("password"); // "stopped": the server is not there
+        QTest::addColumn<QString>("message");
+        const QString login =
+            refused + "(Optionen, Seite \"Adressbuch und Kalender\")." + unchanged;
+        QTest::newRow("wrong password") << "falsch" << login;
+        QTest::newRow("no password stored") << "" << login;
+        QTest::newRow("server stopped")
+            << "stopped"
+            << "Der Server 127.0.0.1 ist nicht erreichbar (Verbindung abgelehnt)." + unchanged;
+    }
+    void dailyFailureOncePerDay() {
+        NEEDS_KEYRING();
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        const QString path = book("/anna/taeglich/", "n|Neu Hinzu|1990-02-02");
+        SyncWindow w({makeRecord(1, "Anna Beispiel", 1980, 3, 7)});
+        SyncAccount a = account(path, password);
+        if (password == "stopped") {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            QUrl url(a.addressBook);
+            url.setPort(closed.serverPort());
+            a.addressBook = url.toString();
+        }
+        QVERIFY(w.store(a));
+        w.harness.finishSplash();
+        for (int day = 5; day <= 7; ++day) {
+            w.harness.services.answerMessage(answer::ok);
+            for (int minute = 0; minute < 4; ++minute)
+                w.tick(2026, 3, day, minute);
+        }
+        QVERIFY2(w.harness.services.allAnswered(), qPrintable(w.harness.services.unexpected));
+        QCOMPARE(w.harness.services.messages.size(), 3);
+        for (const MessageRequest& m : w.harness.services.messages)
+            QCOMPARE(std::tuple(m.text, m.title),
+                     std::tuple("Der tägliche Abgleich mit Adressbuch und Kalender ist "
+                                "gescheitert.\n\n" +
+                                    message,
+                                QString("Adressbuch und Kalender")));
+        QCOMPARE(w.starts, 3);
+        QCOMPARE(w.scans, (QStringList{"Anna Beispiel wird am 7.3.2026 46 Jahre alt ...",
+                                       "Anna Beispiel wird morgen 46 Jahre alt ...",
+                                       "Anna Beispiel wird heute 46 Jahre alt ..."}));
+        QCOMPARE(w.list(), QStringList{"1 Anna Beispiel 1980-3-7 m2026"});
+    }
+
+    // --sync-contacts without NATALIX_DAV_* takes the account the window stored; the
+    // environment wins over it.
+    void commandLineUsesTheStoredAccount_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("fromEnvironment"); // "": not set
+        QTest::addColumn<int>("code");
+        QTest::newRow("stored password") << "geheim"
+                                         << "" << 0;
+        QTest::newRow("stored password wrong") << "falsch"
+                                               << "" << 1;
+        QTest::newRow("the environment wins") << "falsch"
+                                              << "geheim" << 0;
+        QTest::newRow("none stored") << ""
+                                     << "" << 1;
+    }
+    void commandLineUsesTheStoredAccount() {
+        NEEDS_KEYRING();
+        QFETCH(QString, stored);
+        QFETCH(QString, fromEnvironment);
+        QFETCH(int, code);
+        const QString path = book("/anna/zeile/", "z|Zeno Zeile|1970-10-10");
+        SyncWindow w({makeRecord(1, "Anna Beispiel", 1980, 3, 7)});
+        QVERIFY(w.store(account(path, stored)));
+        RunSetup s;
+        s.home = w.harness.dir.path;
+        s.env = {{"NATALIX_DAV_USER", ""},
+                 {"NATALIX_DAV_PASSWORD", fromEnvironment},
+                 {"NATALIX_DATADIR", ""}};
+        const RunResult r = runNatalix(
+            {"--datadir", w.harness.dir.path, "--sync-contacts", m_server.url(path).toString()}, s);
+        QVERIFY2(r.finished && r.code == code, r.err.constData());
+        if (code != 0)
+            QVERIFY2(QString::fromUtf8(r.err).contains(
+                         refused +
+                         "(Optionen, Seite \"Adressbuch und Kalender\", oder "
+                         "NATALIX_DAV_USER, NATALIX_DAV_PASSWORD)." +
+                         unchanged),
+                     r.err.constData());
+        QCOMPARE(w.list(), QStringList{"1 Anna Beispiel 1980-3-7"} +
+                               (code ? QStringList() : QStringList{"2 Zeno Zeile 1970-10-10"}));
+    }
+
+    // A server that does not answer a sync begun by hand: the event loop runs on, the day's
+    // first tick starts no second sync and its scan waits no longer than the limit; the sync
+    // ends at its deadline and reports on the page, not in a message.
+    void slowServerBlocksNothing() {
+        ScriptedHttp http;
+        ScriptedHttp::Answer silent;
+        silent.silent = true;
+        http.on("PROPFIND", "/langsam/", silent);
+        SyncWindow w({makeRecord(1, "Anna Beispiel", 1980, 3, 7)});
+        w.controller->setRequestTimeout(1500);
+        w.controller->setScanWaitLimit(300);
+        const SyncAccount a{http.url("/langsam/").toString(), "", "anna", "geheim"};
+        QString error;
+        QVERIFY2(w.controller->saveAccount(a, false, &error), qPrintable(error));
+        w.harness.finishSplash();
+        w.harness.services.setToday(2026, 3, 7, 9, 0);
+        int beats = 0;
+        QTimer heart;
+        QObject::connect(&heart, &QTimer::timeout, [&] { ++beats; });
+        heart.start(20);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 scannedAt = -1;
+        QObject::connect(&w.harness.window().reminders(), &ReminderCore::scanned, w.controller,
+                         [&] { scannedAt = clock.elapsed(); });
+
+        QVERIFY(w.controller->syncNow(a));
+        w.harness.window().timer1Tick();
+        QCOMPARE(scannedAt, -1); // held for the sync
+        QVERIFY(!w.controller->syncNow(a));
+        QVERIFY(waitFor([&] { return !w.controller->isRunning(); }, 10000));
+        const qint64 ended = clock.elapsed();
+        QTest::qWait(50);
+        QVERIFY2(scannedAt >= 250 && scannedAt < 1200, qPrintable(QString::number(scannedAt)));
+        QCOMPARE(w.scans, QStringList{"Anna Beispiel wird heute 46 Jahre alt ..."});
+        QVERIFY2(ended >= 1400, qPrintable(QString::number(ended)));
+        QVERIFY2(beats >= ended / 20 / 2,
+                 qPrintable(QString("%1 beats in %2 ms").arg(beats).arg(ended)));
+        QCOMPARE(w.starts, 1);
+        QCOMPARE(http.requests(), QStringList{"PROPFIND /langsam/"});
+        QCOMPARE(w.reports.last().message,
+                 "Der Server 127.0.0.1 hat nicht innerhalb von 1.5 Sekunden geantwortet." +
+                     unchanged);
+        QCOMPARE(w.harness.services.messages.size(), 0);
+    }
+
+    // Work on the table, begun before the sync or while it asks the server, holds it back;
+    // it goes on when the work is over.
+    void waitsForTableWork_data() {
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<bool>("during");
+        for (const bool during : {false, true})
+            for (const char* work : {"a transaction (a list being loaded)", "the busy display",
+                                     "a command moving the record"})
+                QTest::addRow("%s, begun %s", work, during ? "during the sync" : "before")
+                    << work << during;
+    }
+    void waitsForTableWork() {
+        QFETCH(QString, work);
+        QFETCH(bool, during);
+        const QString path = book("/anna/warten/", "w|Wera Warte|1991-04-04");
+        SyncWindow w({makeRecord(1, "Anna Beispiel", 1980, 3, 7)});
+        FrmMain& window = w.harness.window();
+        Cursor& cursor = w.harness.cursor();
+        auto toggle = [&](bool on) {
+            if (work.startsWith("a transaction"))
+                on ? void(cursor.begin()) : void(cursor.commit());
+            else if (work.startsWith("the busy"))
+                on ? window.enterBusyDisplay(1, "Datei wird geladen ...")
+                   : window.leaveBusyDisplay();
+            else
+                w.harness.state().testengesperrt = on ? 1 : 0;
+        };
+        if (!during)
+            toggle(true);
+        QVERIFY(w.controller->syncNow(account(path)));
+        if (during)
+            toggle(true);
+        QTest::qWait(800);
+        QVERIFY(w.controller->isRunning());
+        QCOMPARE(cursor.recordCount(), 1);
+        QCOMPARE(w.reloads, 0);
+        toggle(false);
+        QVERIFY(waitFor([&] { return !w.controller->isRunning(); }));
+        QVERIFY2(w.reports.last().ok, qPrintable(w.reports.last().message));
+        QCOMPARE(cursor.recordCount(), 2);
+        QCOMPARE(w.list(), (QStringList{"1 Anna Beispiel 1980-3-7", "2 Wera Warte 1991-4-4"}));
+    }
+
+    // What the user was typing when the contacts changed the list is kept.
+    void editInProgressIsKept() {
+        const QString path = book("/anna/tippen/", "t|Till Tinte|1985-08-08");
+        SyncWindow w({makeRecord(1, "Anna Beispiel", 1980, 3, 7)});
+        QLineEdit* name = w.harness.window().txtName;
+        name->setFocus();
+        name->end(false);
+        QTest::keyClicks(name, " Maria");
+        QVERIFY(w.harness.cursor().hasPendingChanges());
+        const SyncReport r = w.now(account(path));
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(w.list(),
+                 (QStringList{"1 Anna Beispiel Maria 1980-3-7", "2 Till Tinte 1985-8-8"}));
+        QCOMPARE(name->text(), "Anna Beispiel Maria");
+    }
+
+    // Nothing set up: the day's tick only scans; "Jetzt abgleichen" says why nothing ran.
+    void notSetUpDoesNothing() {
+        SyncWindow w({makeRecord(1, "Anna Beispiel", 1980, 3, 7)});
+        QCOMPARE(syncHostOf(w.harness.window()), w.controller);
+        w.harness.finishSplash();
+        w.tick(2026, 3, 7);
+        QCOMPARE(w.starts, 0);
+        QCOMPARE(w.scans.size(), 1);
+        QVERIFY(!w.controller->partLoaded());
+        QCOMPARE(w.now({}).message, "Weder ein Adressbuch noch ein Kalender ist eingetragen.");
+    }
+};
+
+QTEST_MAIN(TestSync)
+#include "test_sync.moc"
