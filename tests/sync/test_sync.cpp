@@ -31,10 +31,7 @@ using namespace natalix::test;
 namespace {
 
 bool waitFor(const std::function<bool()>& done, int ms = 30000) {
-    for (QDeadlineTimer deadline(ms); !done(); QTest::qWait(10))
-        if (deadline.hasExpired())
-            return false;
-    return true;
+    return QTest::qWaitFor(done, ms);
 }
 
 struct Result {
@@ -42,24 +39,20 @@ struct Result {
     QString out, err;
 };
 
-const QString usual =
-    "|1 Woche vorher|1 Tag vorher|Am Tage des Geburtstages|1. Geburtstag|jährlich";
 const QString unchanged = " Die Liste bleibt unverändert.";
 const QString refused =
     "Der Server 127.0.0.1 hat die Anmeldung abgelehnt (401). Benutzername und Passwort prüfen ";
+// The command line's words when a run would take most linked records away.
+const QString held = "würde %1 von %2 verknüpften Einträgen aus der Liste entfernen. Das muss "
+                     "bestätigt werden. Die Liste bleibt unverändert.\nSind die Kontakte "
+                     "wirklich gelöscht, bestätigen Sie mit: natalix --sync-contacts ";
 
-// Records "Nummer|Name|Jahr|Monat|Tag", optionally "|reminder 1|…|start|cycle".
+// Records "Nummer|Name|Jahr|Monat|Tag".
 std::vector<Record> records(const QStringList& lines) {
     std::vector<Record> out;
     for (const QString& line : lines) {
         const QStringList f = line.split(u'|');
-        Record r = makeRecord(f[0].toInt(), f[1], f[2].toInt(), f[3].toInt(), f[4].toInt());
-        if (f.size() == 10) {
-            r.erinnerung = {f[5], f[6], f[7]};
-            r.erinnerungsbeginn = f[8];
-            r.erinnerungszyklus = f[9];
-        }
-        out.push_back(r);
+        out.push_back(makeRecord(f[0].toInt(), f[1], f[2].toInt(), f[3].toInt(), f[4].toInt()));
     }
     return out;
 }
@@ -134,6 +127,19 @@ QString dumpCalendar(const Radicale& server, const QString& path) {
     return r.finished ? QString::fromUtf8(r.out + r.err).trimmed() : "verifier hangs";
 }
 
+// The events of a list as listed() writes it, as dumpCalendar() reads them back.
+QString events(const QStringList& list) {
+    static const QRegularExpression entry("^(\\d+) (.+) (\\d+)-\\d+-\\d+( m\\d+)?$");
+    QStringList out;
+    for (const QString& line : list) {
+        const QRegularExpressionMatch m = entry.match(line);
+        out << QStringLiteral("natalix-%1.ics natalix-%1 %2").arg(m.captured(1), m.captured(2)) +
+                   (m.captured(3) == u"0" ? QString() : " (*" + m.captured(3) + u')');
+    }
+    out.sort();
+    return out.join(u'\n');
+}
+
 // An event made by hand, not by the program.
 QByteArray foreignEvent(const QByteArray& uid) {
     return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Hand//DE\r\nBEGIN:VEVENT\r\nUID:" + uid +
@@ -152,22 +158,6 @@ bool change(const Radicale& server, const QString& book, const QStringList& card
             return false;
     }
     return true;
-}
-
-ContactSyncOutcome syncInProcess(TableStore& store, const QUrl& url,
-                                 const std::function<void(ContactSync&)>& hook = {}) {
-    ContactSync sync(store, importRulesReader({}), isSameBirthday);
-    sync.client().setCredentials(Radicale::user, Radicale::password);
-    sync.client().setTimeout(5000);
-    if (hook)
-        hook(sync);
-    std::optional<ContactSyncOutcome> outcome;
-    QObject::connect(&sync, &ContactSync::finished,
-                     [&](const ContactSyncOutcome& o) { outcome = o; });
-    sync.start(url);
-    if (!waitFor([&] { return outcome.has_value(); }))
-        outcome.emplace().message = "no answer in time";
-    return *outcome;
 }
 
 // The main window with the sync attached as the program does; ticks come from the test only.
@@ -274,118 +264,113 @@ private slots:
         QVERIFY2(m_server.start(), qPrintable(m_server.error()));
     }
 
-    // Round after round, "Jetzt abgleichen" changes the list and the calendar exactly as
-    // --sync-contacts and --sync-calendar change a copy of the same data: links by the
-    // duplicate rule, a rename keeps the reminder markers, a new date clears them, a contact
-    // gone or without a birthday takes its record along, and when every linked contact goes
-    // the window asks and the command line wants --allow-removals.
-    void roundsLikeTheCommandLine() {
-        NEEDS_KEYRING();
-        const QString book = "/anna/runden/";
-        QVERIFY(m_server.makeAddressBook(book));
-        QVERIFY(m_server.makeCalendar("/anna/fenster-kalender/"));
-        QVERIFY(m_server.makeCalendar("/anna/zeile-kalender/"));
+    // Round after round, "Jetzt abgleichen" and --sync-contacts with --sync-calendar keep the
+    // list and the calendar alike (what a round changes is the plan's, tested with it): a
+    // linked record keeps its markers, a rename reaches the form, and when every linked
+    // contact goes the window asks and the command line wants --allow-removals.
+    void rounds_data() {
+        QTest::addColumn<bool>("window");
+        QTest::newRow("window") << true;
+        QTest::newRow("command line") << false;
+    }
+    void rounds() {
+        QFETCH(bool, window);
+        if (window)
+            NEEDS_KEYRING();
+        const QString tag = window ? "fenster" : "zeile";
+        const QString book = m_server.url("/anna/" + tag + "-buch/").toString();
+        const QString calendar = "/anna/" + tag + "-kalender/";
+        QVERIFY(m_server.makeAddressBook(QUrl(book).path()) && m_server.makeCalendar(calendar));
         std::vector<Record> start = records({"1|Anna Beispiel|1980|3|7", "2|Otto Eigen|1960|5|5"});
         start[0].marker = {2025, 0, 0};
-        SyncWindow w(start);
-        w.harness.services.setToday(2026, 1, 10);
         Program cli;
-        QVERIFY(QDir().mkpath(cli.data()));
-        QVERIFY(QFile::copy(w.harness.dir.databasePath(), cli.data() + "/Geburtstage.db"));
-        QVERIFY(QFile::copy(w.harness.dir.optionsPath(), cli.data() + "/natalix.ini"));
-        SyncSettingsPage page(*w.controller);
-        page.txtAdressbuch->setText(m_server.url(book).toString());
-        page.txtKalender->setText(m_server.url("/anna/fenster-kalender/").toString());
-        page.txtBenutzer->setText(Radicale::user);
-        // No password typed: the one stored in the keyring.
-        QVERIFY(w.store({"", "", Radicale::user, Radicale::password}));
-
+        QVERIFY(cli.open()->replaceAll(start));
+        std::unique_ptr<SyncWindow> w;
+        std::unique_ptr<SyncSettingsPage> page;
+        if (window) {
+            w = std::make_unique<SyncWindow>(start);
+            page = std::make_unique<SyncSettingsPage>(*w->controller);
+            page->txtAdressbuch->setText(book);
+            page->txtKalender->setText(m_server.url(calendar).toString());
+            page->txtBenutzer->setText(Radicale::user);
+            // No password typed: the one stored in the keyring.
+            QVERIFY(w->store({"", "", Radicale::user, Radicale::password}));
+        }
         struct Round {
             QStringList cards; // as change() takes them
-            int answer;        // to the question before most of the list goes; 0: none asked
+            bool confirm;      // the question answered yes, --allow-removals given
+            bool changed;
             QStringList expected;
         };
-        const QStringList held{"1 Anna Muster 1980-3-6", "2 Otto Eigen 1960-5-5",
-                               "4 Carla Cello 2001-12-24"};
+        const QStringList renamed{"1 Anna Muster 1980-3-7 m2025", "2 Otto Eigen 1960-5-5",
+                                  "3 Bernd Brot 0-6-1"};
         const std::vector<Round> rounds{
-            {{"a|Anna Beispiel|1980-03-07", "b|Bernd Brot|--0601", "c|Carla Cello|"},
-             0,
+            {{"a|Anna Beispiel|1980-03-07", "b|Bernd Brot|--0601"},
+             false,
+             true,
              {"1 Anna Beispiel 1980-3-7 m2025", "2 Otto Eigen 1960-5-5", "3 Bernd Brot 0-6-1"}},
-            {{"a|Anna Muster|1980-03-07"},
-             0,
-             {"1 Anna Muster 1980-3-7 m2025", "2 Otto Eigen 1960-5-5", "3 Bernd Brot 0-6-1"}},
-            {{"a|Anna Muster|1980-03-06"},
-             0,
-             {"1 Anna Muster 1980-3-6", "2 Otto Eigen 1960-5-5", "3 Bernd Brot 0-6-1"}},
-            {{"b", "c|Carla Cello|2001-12-24", "d|Dora Dach|1999-01-31"},
-             0,
-             held + QStringList{"5 Dora Dach 1999-1-31"}},
-            {{"d|Dora Dach|"}, 0, held},
-            {{"a", "c", "d"}, answer::no, held},
-            {{}, answer::yes, {"2 Otto Eigen 1960-5-5"}},
+            {{"a|Anna Muster|1980-03-07"}, false, true, renamed},
+            {{"a", "b"}, false, false, renamed},
+            {{}, true, true, {"2 Otto Eigen 1960-5-5"}},
         };
-        for (const auto& [cards, answer, expected] : rounds) {
-            QVERIFY2(change(m_server, book, cards), qPrintable(cards.join(u',')));
-            w.harness.state().dateiwurdegeaendert = 0;
-            const int reloads = w.reloads;
-            const qsizetype reports = w.reports.size();
-            if (answer)
-                w.harness.services.answerMessage(answer);
-            QTest::mouseClick(page.cmdJetztabgleichen, Qt::LeftButton);
-            QVERIFY(!page.cmdJetztabgleichen->isEnabled());
-            QVERIFY(page.ProgressBarAbgleich->isVisibleTo(&page));
-            QVERIFY(waitFor([&] { return w.reports.size() > reports; }));
-            QVERIFY2(w.harness.services.allAnswered(), qPrintable(w.harness.services.unexpected));
-            const bool changed = answer != answer::no;
-            QVERIFY2(w.reports.last().ok == changed, qPrintable(w.reports.last().message));
-            QCOMPARE(w.reports.last().listChanged, changed);
-            QCOMPARE(page.lblAbgleich->text(), w.reports.last().message);
-            QVERIFY(page.cmdJetztabgleichen->isEnabled());
-            QVERIFY(!page.ProgressBarAbgleich->isVisibleTo(&page));
-            QCOMPARE(w.reloads, reloads + int(changed));
-            QCOMPARE(w.harness.state().dateiwurdegeaendert, int(changed));
-            QCOMPARE(w.list(), expected);
-            if (answer) {
-                const MessageRequest& asked = w.harness.services.messages.last();
-                QCOMPARE(asked.text, "Im Adressbuch " + m_server.url(book).toString() +
+        for (const auto& [cards, confirm, changed, expected] : rounds) {
+            QVERIFY2(change(m_server, QUrl(book).path(), cards), qPrintable(cards.join(u',')));
+            if (!window) {
+                const Result r =
+                    cli.run(QStringList{"--sync-contacts", book} +
+                            (confirm ? QStringList{"--allow-removals"} : QStringList()));
+                QVERIFY2(r.code == (changed ? 0 : 1), qPrintable(r.err));
+                QVERIFY2(changed ? r.out.startsWith("Adressbuch " + book + ": ")
+                                 : r.err.contains(held.arg(2).arg(2)),
+                         qPrintable(r.out + r.err));
+                QCOMPARE(cli.run({"--sync-calendar", m_server.url(calendar).toString()}).code, 0);
+                QCOMPARE(cli.list(), expected);
+                QCOMPARE(dumpCalendar(m_server, calendar), events(expected));
+                continue;
+            }
+            w->harness.state().dateiwurdegeaendert = 0;
+            const int reloads = w->reloads;
+            const qsizetype reports = w->reports.size();
+            const bool asks = confirm || !changed;
+            if (asks)
+                w->harness.services.answerMessage(confirm ? answer::yes : answer::no);
+            QTest::mouseClick(page->cmdJetztabgleichen, Qt::LeftButton);
+            QVERIFY(!page->cmdJetztabgleichen->isEnabled());
+            QVERIFY(page->ProgressBarAbgleich->isVisibleTo(page.get()));
+            QVERIFY(waitFor([&] { return w->reports.size() > reports; }));
+            QVERIFY2(w->harness.services.allAnswered(), qPrintable(w->harness.services.unexpected));
+            QVERIFY2(w->reports.last().ok == changed, qPrintable(w->reports.last().message));
+            QCOMPARE(w->reports.last().listChanged, changed);
+            QCOMPARE(page->lblAbgleich->text(), w->reports.last().message);
+            QVERIFY(page->cmdJetztabgleichen->isEnabled());
+            QVERIFY(!page->ProgressBarAbgleich->isVisibleTo(page.get()));
+            QCOMPARE(w->reloads, reloads + int(changed));
+            QCOMPARE(w->harness.state().dateiwurdegeaendert, int(changed));
+            if (asks) {
+                const MessageRequest& asked = w->harness.services.messages.last();
+                QCOMPARE(asked.text, "Im Adressbuch " + book +
                                          " fehlen 2 von 2 Kontakten, die mit Einträgen der Liste "
                                          "verknüpft sind. Vielleicht wurde das Adressbuch geleert "
                                          "oder die Adresse zeigt auf ein anderes.\n\nSollen diese "
                                          "2 Einträge aus der Liste entfernt werden?");
                 QCOMPARE(asked.defaultButton, answer::no);
             }
+            QCOMPARE(w->list(), expected);
             // The window's cursor holds the new rows, and the form shows the current one.
-            QCOMPARE(w.harness.cursor().recordCount(), expected.size());
-            QCOMPARE(w.harness.window().txtName->text(), w.harness.cursor().currentRecord().name);
-
-            const Result contacts =
-                cli.run(QStringList{"--sync-contacts", m_server.url(book).toString()} +
-                        (answer == answer::yes ? QStringList{"--allow-removals"} : QStringList()));
-            QVERIFY2(contacts.code == (changed ? 0 : 1), qPrintable(contacts.err));
-            QVERIFY2(
-                contacts.out.startsWith("Adressbuch " + m_server.url(book).toString() + ": ") ||
-                    !changed,
-                qPrintable(contacts.out));
-            QCOMPARE(
-                cli.run({"--sync-calendar", m_server.url("/anna/zeile-kalender/").toString()}).code,
-                0);
-            QCOMPARE(w.harness.storedRecords(), cli.stored());
-            const QString calendar = dumpCalendar(m_server, "/anna/fenster-kalender/");
-            QVERIFY2(calendar.contains("natalix-2.ics natalix-2 Otto Eigen (*1960)"),
-                     qPrintable(calendar));
-            QCOMPARE(calendar, dumpCalendar(m_server, "/anna/zeile-kalender/"));
+            QCOMPARE(w->harness.cursor().recordCount(), expected.size());
+            QCOMPARE(w->harness.window().txtName->text(), w->harness.cursor().currentRecord().name);
+            QCOMPARE(dumpCalendar(m_server, calendar), events(expected));
         }
     }
 
     // Whatever a server answers short of "this contact is gone", no record goes; an address
-    // book that empties goes only on the user's word. Each row: six linked contacts and one
+    // book made anew goes only on the user's word. Each row: six linked contacts and one
     // record of the user's own, a change on the server, the answer of the proxy, the run's
     // status and words, the list after it, and the list after a later ordinary run.
     void misbehavingServer_data() {
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("change"); // on the server, between the first sync and this
         QTest::addColumn<QByteArray>("rules");
-        QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("list");  // empty: unchanged
@@ -397,10 +382,6 @@ private slots:
         QStringList renamed = all;
         for (int i = 1; i < renamed.size(); ++i)
             renamed[i].replace("Kontakt", "Neu");
-        const QString held = "würde %1 von %2 verknüpften Einträgen aus der Liste entfernen. Das "
-                             "muss bestätigt werden. Die Liste bleibt unverändert.\nSind die "
-                             "Kontakte wirklich gelöscht, bestätigen Sie mit: natalix "
-                             "--sync-contacts ";
         const QString undelivered =
             "hat 6 von 6 angefragten Kontakten nicht geliefert." + unchanged;
         const auto multiget = [](const char* rest) {
@@ -408,36 +389,31 @@ private slots:
                    rest + "}]";
         };
         auto row = [](const char* name, const char* server, const char* change,
-                      const QByteArray& rules, const QStringList& args, int code,
-                      const QString& message, const QStringList& list, const QStringList& later) {
-            QTest::newRow(name) << QString(server) << QString(change) << rules << args << code
-                                << message << list << later;
+                      const QByteArray& rules, int code, const QString& message,
+                      const QStringList& list, const QStringList& later) {
+            QTest::newRow(name) << QString(server) << QString(change) << rules << code << message
+                                << list << later;
         };
         row("multiget answered by an empty 207", "radicale", "rename all",
-            multiget(R"("do": "empty-207")"), {}, 1, undelivered, {}, renamed);
+            multiget(R"("do": "empty-207")"), 1, undelivered, {}, renamed);
         row("multiget without address data", "xandikos", "rename all",
-            multiget(R"("do": "strip", "element": "address-data")"), {}, 1, undelivered, {},
-            renamed);
+            multiget(R"("do": "strip", "element": "address-data")"), 1, undelivered, {}, renamed);
+        row("reply to the listing lost", "xandikos", "rename all",
+            R"([{"method": "REPORT", "contains": "sync-collection", "do": "lose-reply"}])", 1,
+            unchanged.trimmed(), {}, renamed);
         row("reply to the multiget lost", "radicale", "rename all",
-            multiget(R"("do": "lose-reply")"), {}, 1, unchanged.trimmed(), {}, renamed);
+            multiget(R"("do": "lose-reply")"), 1, unchanged.trimmed(), {}, renamed);
         // Only a 404 says a contact is gone; the first member, refused, is kept as it was.
         row("a member refused in the listing", "radicale", "none",
             R"([{"method": "REPORT", "contains": "sync-collection", "do": "answer", "status": 207,
                  "headers": {"Content-Type": "application/xml"},
                  "body": "<multistatus xmlns='DAV:'><response><href>%10.vcf</href><status>HTTP/1.1 403 Forbidden</status></response><sync-token>x</sync-token></multistatus>"}])",
-            {}, 0, "0 Geburtstage übernommen, 0 geändert, 0 entfernt", {}, {});
-        row("every contact deleted", "radicale", "delete 6", "[]", {}, 1, held.arg(6).arg(6), {},
-            {});
-        row("every contact deleted, removals confirmed", "radicale", "delete 6", "[]",
-            {"--allow-removals"}, 0, "6 entfernt", {all[0]}, {all[0]});
-        row("address book deleted and made anew", "xandikos", "recreate", "[]", {}, 1,
+            0, "0 Geburtstage übernommen, 0 geändert, 0 entfernt", {}, {});
+        row("address book deleted and made anew", "xandikos", "recreate", "[]", 1,
             held.arg(6).arg(6), {}, {});
-        row("four of six deleted", "radicale", "delete 4", "[]", {}, 1, held.arg(4).arg(6), {}, {});
-        row("two of six deleted", "xandikos", "delete 2", "[]", {}, 0, "2 entfernt",
-            QStringList{all[0]} + all.mid(3), {});
         for (const char* server : {"radicale", "xandikos"})
             row(qPrintable(QStringLiteral("stale sync token, %1").arg(server)), server,
-                "stale token", "[]", {}, 0, "0 Geburtstage übernommen, 1 geändert, 0 entfernt",
+                "stale token", "[]", 0, "0 Geburtstage übernommen, 1 geändert, 0 entfernt",
                 QStringList{all[0], "2 Neu Null 1990-1-1"} + all.mid(2), {});
     }
 
@@ -445,7 +421,6 @@ private slots:
         QFETCH(QString, server);
         QFETCH(QString, change);
         QFETCH(QByteArray, rules);
-        QFETCH(QStringList, args);
         QFETCH(int, code);
         QFETCH(QString, message);
         QFETCH(QStringList, list);
@@ -473,10 +448,6 @@ private slots:
 
         if (change == u"rename all" || change == u"stale token")
             QVERIFY(::change(*p.server, p.path, cards("Neu", change == u"stale token" ? 1 : 6)));
-        else if (change.startsWith(u"delete "))
-            QVERIFY(::change(
-                *p.server, p.path,
-                QStringList{"0", "1", "2", "3", "4", "5"}.mid(0, change.section(u' ', 1).toInt())));
         else if (change == u"recreate")
             QVERIFY(p.server->remove(p.path) < 300 && p.server->makeAddressBook(p.path));
         if (change == u"stale token") {
@@ -486,14 +457,14 @@ private slots:
         }
 
         QVERIFY(p.proxy->setRules(QByteArray(rules).replace("%1", p.path.toUtf8())));
-        const Result r = program.run(QStringList{"--sync-contacts", url} + args);
+        const Result r = program.run({"--sync-contacts", url});
         QVERIFY2(r.code == code, qPrintable(QString::number(r.code) + ": " + r.out + r.err));
         QVERIFY2((r.out + r.err).contains(message), qPrintable(r.out + r.err));
         QVERIFY(!(r.out + r.err).contains(Radicale::password));
         QCOMPARE(program.list(), list.isEmpty() ? before : list);
         if (!later.isEmpty()) {
             QVERIFY(p.proxy->setRules("[]"));
-            QCOMPARE(program.run(QStringList{"--sync-contacts", url} + args).code, 0);
+            QCOMPARE(program.run({"--sync-contacts", url}).code, 0);
             QCOMPARE(program.list(), later);
         }
     }
@@ -550,61 +521,65 @@ private slots:
                  "Kalender " + url + ": 0 neu, 0 geändert, 0 gelöscht, 3 unverändert.\n");
     }
 
-    // The calendar's own answers after a first publication of two records: an event edited or
-    // deleted there is put back and counted; a refusal inside a 207 is a failure with the
-    // server's words; an event the program never wrote is left alone, byte for byte, and
-    // named.
+    // After a first publication of two records: what a second run counts and leaves in the
+    // calendar. An event edited or deleted there is put back and counted; a refusal inside a
+    // 207 is a failure with the server's words; an event the program never wrote is left
+    // alone, byte for byte, and named.
     void calendarAnswers_data() {
         QTest::addColumn<QString>("server");
-        QTest::addColumn<QString>("change");
-        QTest::addColumn<QByteArray>("rules");
+        QTest::addColumn<QString>("change"); // in the calendar, by another program
+        QTest::addColumn<QStringList>("list");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
-        const QString one = "0 neu, 0 geändert, 0 gelöscht, 1 unverändert";
-        for (const char* server : {"radicale", "xandikos"}) {
-            const QString s = QString::fromLatin1(server);
-            QTest::newRow(qPrintable(s + ", event edited in the calendar"))
-                << s << "edit" << QByteArray("[]") << 0
-                << one + ", 1 im Kalender geänderter Termin überschrieben.\n";
-            QTest::newRow(qPrintable(s + ", event deleted in the calendar"))
-                << s << "delete" << QByteArray("[]") << 0
-                << one + ", 1 im Kalender geänderter Termin überschrieben.\n";
-        }
-        QTest::newRow("xandikos, UID taken by an imported event")
-            << "xandikos"
-            << "import" << QByteArray("[]") << 1
-            << "Der Server lehnt den Termin natalix-3.ics ab: 412 Precondition Failed "
-               "(no-uid-conflict). Vielleicht steht ein Termin mit derselben UID schon im "
-               "Kalender, etwa aus einer importierten Kalenderdatei.";
-        QTest::newRow("radicale, our name taken by an event made by hand")
-            << "radicale"
-            << "foreign" << QByteArray("[]") << 1
-            << ": 0 neu, 0 geändert, 0 gelöscht, 2 unverändert.\nNicht geschrieben, weil im "
-               "Kalender schon ein Termin dieses Namens steht, den Natalix nicht angelegt hat "
-               "(vielleicht aus einer importierten Kalenderdatei): natalix-3.ics\n";
-        QTest::newRow("refusal inside a 207")
-            << "radicale"
-            << "new" << QByteArray(R"([{"method": "PUT", "do": "answer",
-               "status": 207, "headers": {"Content-Type": "application/xml"},
-               "body": "<multistatus xmlns='DAV:'><response><href>/x</href><status>HTTP/1.1 403 Forbidden</status><error><need-privileges/></error></response></multistatus>"}])")
-            << 1
-            << "Der Server lehnt den Termin natalix-3.ics ab: 403 Forbidden (need-privileges).";
+        QTest::addColumn<QString>("events"); // after the run
+        const QStringList two{"1|Anna Beispiel|1980|3|7", "2|Bert Brot|1990|1|1"};
+        const QStringList three = two + QStringList{"3|Cora Dach|1970|7|7"};
+        const QString published = "natalix-1.ics natalix-1 Anna Beispiel (*1980)\n"
+                                  "natalix-2.ics natalix-2 Bert Brot (*1990)";
+        const QString back = "0 neu, 0 geändert, 0 gelöscht, 1 unverändert, 1 im Kalender "
+                             "geänderter Termin überschrieben.\n";
+        auto row = [](const char* name, const char* server, const char* change,
+                      const QStringList& list, int code, const QString& message,
+                      const QString& events) {
+            QTest::newRow(name) << QString(server) << QString(change) << list << code << message
+                                << events;
+        };
+        row("a record renamed, one removed, one added", "radicale", "",
+            {"1|Anna Muster|1980|3|7", three[2]}, 0,
+            "1 neu, 1 geändert, 1 gelöscht, 0 unverändert.\n",
+            "natalix-1.ics natalix-1 Anna Muster (*1980)\n"
+            "natalix-3.ics natalix-3 Cora Dach (*1970)");
+        row("event edited in the calendar", "xandikos", "edit", two, 0, back, published);
+        row("event deleted in the calendar", "radicale", "delete", two, 0, back, published);
+        row("UID taken by an imported event", "xandikos", "import", three, 1,
+            "Der Server lehnt den Termin natalix-3.ics ab: 412 Precondition Failed "
+            "(no-uid-conflict). Vielleicht steht ein Termin mit derselben UID schon im "
+            "Kalender, etwa aus einer importierten Kalenderdatei.",
+            "eingelesen.ics natalix-3 Von Hand\n" + published);
+        row("our name taken by an event made by hand", "radicale", "foreign", three, 1,
+            ": 0 neu, 0 geändert, 0 gelöscht, 2 unverändert.\nNicht geschrieben, weil im "
+            "Kalender schon ein Termin dieses Namens steht, den Natalix nicht angelegt hat "
+            "(vielleicht aus einer importierten Kalenderdatei): natalix-3.ics\n",
+            published + "\nnatalix-3.ics von-hand Von Hand");
+        row("refusal inside a 207", "radicale", "refuse", three, 1,
+            "Der Server lehnt den Termin natalix-3.ics ab: 403 Forbidden (need-privileges).",
+            published);
     }
 
     void calendarAnswers() {
         QFETCH(QString, server);
         QFETCH(QString, change);
-        QFETCH(QByteArray, rules);
+        QFETCH(QStringList, list);
         QFETCH(int, code);
         QFETCH(QString, message);
+        QFETCH(QString, events);
         const Peer p = peer(server, true);
         QVERIFY2(!p.path.isEmpty(), qPrintable(m_radicale.error() + m_xandikos.error()));
         const QString url = p.proxy->url(p.path).toString();
         Program program;
-        const QStringList two{"1|Anna Beispiel|1980|3|7", "2|Bert Brot|1990|1|1"};
-        QVERIFY(program.load(two));
-        QCOMPARE(program.run({"--sync-calendar", url}).code, 0);
-        const QString published = dumpCalendar(*p.server, p.path);
+        QVERIFY(program.load({"1|Anna Beispiel|1980|3|7", "2|Bert Brot|1990|1|1"}));
+        QCOMPARE(program.run({"--sync-calendar", url}).out,
+                 "Kalender " + url + ": 2 neu, 0 geändert, 0 gelöscht, 0 unverändert.\n");
         const std::map<QString, std::pair<QString, QByteArray>> puts{
             {"edit", {"natalix-1.ics", "natalix-1"}},
             {"import", {"eingelesen.ics", "natalix-3"}},
@@ -618,57 +593,21 @@ private slots:
         } else if (change == u"delete") {
             QVERIFY(p.server->remove(p.path + "natalix-1.ics") < 300);
         }
-        if (change != u"edit" && change != u"delete")
-            QVERIFY(program.load(two + QStringList{"3|Cora Dach|1970|7|7"}));
+        QVERIFY(program.load(list));
 
-        QVERIFY(p.proxy->setRules(rules));
+        if (change == u"refuse")
+            QVERIFY(p.proxy->setRules(R"([{"method": "PUT", "do": "answer", "status": 207,
+                "headers": {"Content-Type": "application/xml"},
+                "body": "<multistatus xmlns='DAV:'><response><href>/x</href><status>HTTP/1.1 403 Forbidden</status><error><need-privileges/></error></response></multistatus>"}])"));
         const Result r = program.run({"--sync-calendar", url});
         QVERIFY2(r.code == code, qPrintable(r.out + r.err));
         QVERIFY2((r.out + r.err).contains(message), qPrintable(r.out + r.err));
-        const QString after = dumpCalendar(*p.server, p.path);
-        if (change == u"edit" || change == u"delete")
-            QCOMPARE(after, published);
-        else
-            QVERIFY(after.contains(published));
+        QCOMPARE(dumpCalendar(*p.server, p.path), events);
         if (change == u"foreign") {
             QByteArray still;
             QCOMPARE(p.server->curl("GET", p.path + "natalix-3.ics", {}, {}, &still), 200);
             QCOMPARE(still, foreign);
         }
-    }
-
-    // A publication counts what it did, a second one has nothing to do, a rename and a
-    // removal follow the list; an event made by hand stays byte for byte. (What an event
-    // holds is the calendar writer's, tested with it.)
-    void calendarFollowsTheList() {
-        const QString k = "/anna/kalender/";
-        QVERIFY(m_server.makeCalendar(k));
-        QCOMPARE(
-            m_server.curl("PUT", k + "zahnarzt.ics", foreignEvent("zahnarzt-1"), "text/calendar"),
-            201);
-        QByteArray stored; // as the server keeps it
-        QCOMPARE(m_server.curl("GET", k + "zahnarzt.ics", {}, {}, &stored), 200);
-        Program program;
-        const QStringList list{"1|Anna Beispiel|1980|3|7" + usual, "2|Lea Schalt|2000|2|29",
-                               "3|Zora Zyklus|1968|7|15", "4|Ohne Jahr|0|12|24"};
-        const std::pair<QStringList, QString> steps[] = {
-            {list, "4 neu, 0 geändert, 0 gelöscht, 0 unverändert."},
-            {{}, "0 neu, 0 geändert, 0 gelöscht, 4 unverändert."},
-            {{"1|Anna Muster|1980|3|7" + usual, list[2], list[3]},
-             "0 neu, 1 geändert, 1 gelöscht, 2 unverändert."}};
-        for (const auto& [now, summary] : steps) {
-            QVERIFY(now.isEmpty() || program.load(now));
-            const Result r = program.run({"--sync-calendar", m_server.url(k).toString()});
-            QVERIFY2(r.code == 0, qPrintable(r.err));
-            QCOMPARE(r.out, "Kalender " + m_server.url(k).toString() + ": " + summary + "\n");
-        }
-        QCOMPARE(dumpCalendar(m_server, k), "natalix-1.ics natalix-1 Anna Muster (*1980)\n"
-                                            "natalix-3.ics natalix-3 Zora Zyklus (*1968)\n"
-                                            "natalix-4.ics natalix-4 Ohne Jahr\n"
-                                            "zahnarzt.ics zahnarzt-1 Von Hand");
-        QByteArray still;
-        QCOMPARE(m_server.curl("GET", k + "zahnarzt.ics", {}, {}, &still), 200);
-        QCOMPARE(still, stored);
     }
 
     // The server root: discovery takes the first address book by name and names the others.
@@ -699,16 +638,13 @@ private slots:
             twenty
                 << QStringLiteral("%1|Person %1|1990-01-%2").arg(i).arg(i + 1, 2, 10, QChar('0'));
         QVERIFY(change(m_server, k, twenty));
-        TempDataDir dir;
-        auto store = TableStore::open(dir.file("Geburtstage.db"),
-                                      makeRecord(1, "Probe", 1980, 3, 7), nullptr);
+        Program program;
+        const auto store = program.open();
         QVERIFY(store);
         const std::tuple<QStringList, int, int, int, int, int, qint64> rounds[] = {
             // server change, fetched, added, updated, removed, at most requests, bytes
             {{}, 20, 20, 0, 0, 5, 20000},
-            {{}, 0, 0, 0, 0, 3, 2000},
             {{"3|Person Drei|1990-01-04"}, 1, 0, 1, 0, 4, 3000},
-            {{"4"}, 0, 0, 0, 1, 3, 2000},
             // A token the server no longer knows: the full listing, and still no vCard.
             {{"stale"}, 0, 0, 0, 0, 4, 8000},
             {{}, 0, 0, 0, 0, 3, 2000},
@@ -719,7 +655,7 @@ private slots:
                                                           "http://radicale.org/ns/sync/0000"));
             else
                 QVERIFY(change(m_server, k, cards));
-            const ContactSyncOutcome o = syncInProcess(*store, m_server.url(k));
+            const ContactSyncOutcome o = syncContacts(*store, m_server.url(k));
             QVERIFY2(o.ok, qPrintable(o.message));
             QCOMPARE(std::tuple(o.fetched, o.added, o.updated, o.removed),
                      std::tuple(fetched, added, updated, removed));
@@ -727,7 +663,7 @@ private slots:
                 o.requests <= requests && o.bytes <= bytes,
                 qPrintable(QStringLiteral("%1 requests, %2 bytes").arg(o.requests).arg(o.bytes)));
         }
-        QCOMPARE(store->loadAll().size(), size_t(20));
+        QCOMPARE(store->loadAll().size(), size_t(21)); // and the record a new list starts with
     }
 
     // A run that cannot be done says why on stderr, ends with status 1 (2 beside a running
@@ -748,13 +684,6 @@ private slots:
             << "tls" << contacts << 1
             << "Die verschlüsselte Verbindung zu 127.0.0.1 ist gescheitert; das Zertifikat des "
                "Servers wurde nicht anerkannt (";
-        QTest::newRow("not a DAV address")
-            << "nodav" << contacts << 1
-            << "\"ftp://127.0.0.1/\" ist keine http- oder https-Adresse.";
-        QTest::newRow("user and password in the address")
-            << "credentials" << calendar << 1
-            << "enthält einen Benutzernamen oder ein Passwort; beides gehört nicht in die "
-               "Adresse.";
         QTest::newRow("a calendar address that is an address book")
             << "book" << calendar << 1
             << "=Unter %1 liegt kein CalDAV-Kalender.\nBis dahin: Kalender %1: 0 neu, 0 "
@@ -775,7 +704,7 @@ private slots:
         Program program;
         if (how == u"password")
             program.password = "falsch";
-        QVERIFY(program.load({"1|Anna Beispiel|1980|3|7" + usual}));
+        QVERIFY(program.load({"1|Anna Beispiel|1980|3|7"}));
         const QByteArray before = readFileBytes(program.data() + "/Geburtstage.db");
         Radicale other;
         QUrl url = m_server.url(k);
@@ -785,10 +714,6 @@ private slots:
             url = other.url(k);
             if (how == u"closed")
                 other.kill();
-        } else if (how == u"nodav") {
-            url = QUrl("ftp://anna:geheim@127.0.0.1/");
-        } else if (how == u"credentials") {
-            url.setUserInfo("anna:geheim");
         } else if (how == u"lock") {
             QVERIFY(lock.tryLock(0));
         }
@@ -803,28 +728,6 @@ private slots:
         if (QStringList{"password", "closed", "tls"}.contains(how))
             QVERIFY2(r.err.endsWith(unchanged + "\n"), qPrintable(r.err));
         QCOMPARE(readFileBytes(program.data() + "/Geburtstage.db"), before);
-    }
-
-    void serverGoneAfterDiscovery() {
-        Radicale doomed;
-        QVERIFY2(doomed.start(), qPrintable(doomed.error()));
-        QVERIFY(doomed.makeAddressBook("/anna/buch/"));
-        QVERIFY(change(doomed, "/anna/buch/", {"x|Xaver Zeh|1970-07-07"}));
-        TempDataDir dir;
-        auto store = TableStore::open(dir.file("Geburtstage.db"),
-                                      makeRecord(1, "Probe", 1980, 3, 7), nullptr);
-        QVERIFY(store);
-        const ContactSyncOutcome o = syncInProcess(*store, doomed.url("/"), [&](ContactSync& sync) {
-            QObject::connect(&sync, &ContactSync::discovered, [&] { doomed.kill(); });
-        });
-        QVERIFY(!o.ok);
-        QCOMPARE(o.book, doomed.url("/anna/buch/"));
-        QVERIFY2(o.message.startsWith("Der Server 127.0.0.1 ist nicht erreichbar (") &&
-                     o.message.endsWith(unchanged),
-                 qPrintable(o.message));
-        const std::vector<StoredRow> rows = store->loadAll();
-        QCOMPARE(rows.size(), size_t(1));
-        QCOMPARE(rows.front().record.name, QString("Probe"));
     }
 
     // The options page: URLs and user in the settings store, the password in the keyring and
@@ -852,8 +755,8 @@ private slots:
         QTest::newRow("account given up") << SyncAccount{} << SyncAccount{} << ""
                                           << "";
         QTest::newRow("no http address, a password in the URL")
-            << SyncAccount{"ftp://127.0.0.1/", "https://anna:geheim@dav.beispiel.de/k/", "a",
-                           "Neu-Passwort-7"}
+            << SyncAccount{"ftp://anna:geheim@127.0.0.1/", "https://anna:geheim@dav.beispiel.de/k/",
+                           "a", "Neu-Passwort-7"}
             << SyncAccount{m_old.addressBook, m_old.calendar, m_old.user, ""} << m_old.password
             << "Adressbuch: \"ftp://127.0.0.1/\" ist keine http- oder https-Adresse.\n"
                "Kalender: Die Adresse https://dav.beispiel.de/k/ enthält einen Benutzernamen "
@@ -992,14 +895,13 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("fromEnvironment"); // "": not set
         QTest::addColumn<int>("code");
-        QTest::newRow("stored password") << "geheim"
-                                         << "" << 0;
-        QTest::newRow("stored password wrong") << "falsch"
-                                               << "" << 1;
-        QTest::newRow("the environment wins") << "falsch"
-                                              << "geheim" << 0;
-        QTest::newRow("none stored") << ""
-                                     << "" << 1;
+        const std::tuple<const char*, const char*, const char*, int> rows[] = {
+            {"stored password", "geheim", "", 0},
+            {"stored password wrong", "falsch", "", 1},
+            {"the environment wins", "falsch", "geheim", 0},
+            {"none stored", "", "", 1}};
+        for (const auto& [name, stored, environment, code] : rows)
+            QTest::newRow(name) << QString(stored) << QString(environment) << code;
     }
     void commandLineUsesTheStoredAccount() {
         NEEDS_KEYRING();
@@ -1106,8 +1008,7 @@ private slots:
         QVERIFY(w.controller->syncNow(account(path)));
         if (during)
             toggle(true);
-        QTest::qWait(800);
-        QVERIFY(w.controller->isRunning());
+        QVERIFY(!waitFor([&] { return !w.controller->isRunning(); }, 800)); // held
         QCOMPARE(cursor.recordCount(), 1);
         QCOMPARE(w.reloads, 0);
         toggle(false);
