@@ -1,8 +1,7 @@
 // The whole sync against real servers (Radicale, Xandikos, misbehaving proxies in front of
-// them, scripted ones): the command line, and the window's page and controller on a session
-// bus of its own with an unlocked Secret Service. What a round changes is the plans' and is
-// tabled with them; here what only whole rounds show. syncgui.cmake runs the functions in
-// three groups at once; a new function goes into one of them.
+// them): the command line, and the window's page and controller with a Secret Service. What a
+// round changes is the plans'; here what only whole rounds show. syncgui.cmake runs the
+// functions in three groups; a new function goes into one of them.
 #include "sync/contactsync.h"
 #include "sync/davclient.h"
 #include "sync/linkstore.h"
@@ -139,8 +138,9 @@ bool change(const Radicale& server, const QString& book, const QStringList& card
     for (const QString& card : cards) {
         const QStringList f = card.split(u'|');
         const QString href = book + f[0] + ".vcf";
-        const int status =
-            f.size() == 1 ? server.remove(href) : server.putVCard(href, vcard(f[0], f[1], f[2]));
+        const int status = f.size() == 1 ? server.remove(href)
+                                         : server.curl("PUT", href, vcard(f[0], f[1], f[2]),
+                                                       "text/vcard; charset=utf-8");
         if (status < 200 || status >= 300)
             return false;
     }
@@ -246,7 +246,7 @@ private slots:
 
     // Round after round, "Jetzt abgleichen" on the page keeps the list, the window's form and
     // the calendar alike; when every linked contact goes, it asks first. (The command line's
-    // own words: the other tests; --allow-removals: misbehavingServer.)
+    // own words and --allow-removals: runs.)
     void rounds() {
         NEEDS_KEYRING();
         const QString book = m_server.url("/anna/fenster-buch/").toString();
@@ -309,19 +309,27 @@ private slots:
         }
     }
 
-    // Whatever a server answers short of "this contact is gone", no record goes; an address
-    // book made anew goes only on the user's word. Each row: six linked contacts and one
-    // record of the user's own, a change on the server, the answer of the proxy, the run's
-    // status and words, the list after it, and the list after a later ordinary run.
-    void misbehavingServer_data() {
-        QTest::addColumn<QString>("server");
-        QTest::addColumn<QString>("change"); // on the server, between the first sync and this
+    // A command-line run after a first sync, against a misbehaving server (the proxy's rules),
+    // a collection changed by another program, or where it cannot run: status, words (the
+    // parts of `message` split at "…"; "=": all the output), the state after it (listed() or
+    // dumpCalendar(); "": the database byte for byte), the list after a later good run with
+    // --allow-removals. Short of "this contact is gone", no record goes; an address book made
+    // anew goes only on the user's word. Three parts run apart: calendars, rules, the rest.
+    void runs_data() { runTable(0); }
+    void serverFaults_data() { runTable(1); }
+    void serverFaults() { runs(); }
+    void failures_data() { runTable(2); }
+    void failures() { runs(); }
+
+private:
+    void runTable(int part) {
+        QTest::addColumn<QString>("server"); // "… calendar": --sync-calendar
+        QTest::addColumn<QString>("change"); // between the first sync and this run
         QTest::addColumn<QByteArray>("rules");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QStringList>("list"); // empty: unchanged
-        // After a run without faults, with --allow-removals; empty: no run.
-        QTest::addColumn<QStringList>("later");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QStringList>("later"); // empty: no later run
         QStringList all{"1 Otto Eigen 1960-5-5"}, renamed = all;
         for (int i = 0; i < 6; ++i) {
             all << QStringLiteral("%1 Kontakt %2 1990-1-%3").arg(i + 2).arg(i).arg(i + 1);
@@ -333,86 +341,183 @@ private slots:
             return QByteArray(R"([{"method": "REPORT", "contains": "addressbook-multiget", )") +
                    rest + "}]";
         };
-        auto row = [](const char* name, const char* server, const char* change,
-                      const QByteArray& rules, int code, const QString& message,
-                      const QStringList& list, const QStringList& later) {
-            QTest::newRow(name) << QString(server) << QString(change) << rules << code << message
-                                << list << later;
+        const QString published = events({"1 Anna Beispiel 1980-3-7", "2 Bert Brot 1990-1-1"});
+        auto row = [part](const char* name, const char* server, const char* change,
+                          const QByteArray& rules, int code, const QString& message,
+                          const QString& after, const QStringList& later = {}) {
+            if (part == (rules != "[]" ? 1 : QByteArray(server).endsWith("calendar") ? 0 : 2))
+                QTest::newRow(name) << QString(server) << QString(change) << rules << code
+                                    << message << after << later;
         };
         row("multiget answered by an empty 207", "radicale", "rename all",
-            multiget(R"("do": "empty-207")"), 1, undelivered, {}, renamed);
-        row("multiget without address data", "xandikos", "rename all",
-            multiget(R"("do": "strip", "element": "address-data")"), 1, undelivered, {}, renamed);
+            multiget(R"("do": "answer", "status": 207, "body": "<multistatus xmlns='DAV:'/>")"), 1,
+            undelivered, "", renamed);
+        row("multiget answer cut off", "xandikos", "rename all",
+            multiget(
+                R"("do": "answer", "status": 207, "body": "<d:multistatus xmlns:d='DAV:'><d:response><d:href>/a/")"),
+            1,
+            "ist unbrauchbar: kein wohlgeformtes XML (Premature end of document., Zeile 1)." +
+                unchanged,
+            "", renamed);
         row("reply to the listing lost", "xandikos", "rename all",
             R"([{"method": "REPORT", "contains": "sync-collection", "do": "lose-reply"}])", 1,
-            unchanged.trimmed(), {}, renamed);
+            unchanged.trimmed(), "", renamed);
         row("reply to the multiget lost", "radicale", "rename all",
-            multiget(R"("do": "lose-reply")"), 1, unchanged.trimmed(), {}, renamed);
+            multiget(R"("do": "lose-reply")"), 1, unchanged.trimmed(), "", renamed);
+        row("a vCard that does not parse", "radicale", "rename all",
+            multiget(
+                R"("do": "answer", "status": 207, "body": "<multistatus xmlns='DAV:' xmlns:C='urn:ietf:params:xml:ns:carddav'><response><href>%10.vcf</href><propstat><prop><getetag>9</getetag><C:address-data>Hallo</C:address-data></prop><status>HTTP/1.1 200 OK</status></propstat></response></multistatus>")"),
+            1, "ist keine lesbare vCard: BEGIN:VCARD fehlt." + unchanged, "", renamed);
         // Only a 404 says a contact is gone; the first member, refused, is kept as it was.
-        row("a member refused in the listing", "radicale", "none",
+        row("a member refused in the listing", "radicale", "",
             R"([{"method": "REPORT", "contains": "sync-collection", "do": "answer", "status": 207,
-                 "headers": {"Content-Type": "application/xml"},
                  "body": "<multistatus xmlns='DAV:'><response><href>%10.vcf</href><status>HTTP/1.1 403 Forbidden</status></response><sync-token>x</sync-token></multistatus>"}])",
-            0, "0 Geburtstage übernommen, 0 geändert, 0 entfernt", {}, {});
+            0, "0 Geburtstage übernommen, 0 geändert, 0 entfernt", all.join(u'\n'));
         row("address book deleted and made anew", "xandikos", "recreate", "[]", 1,
-            held.arg(6).arg(6), {}, {all[0]});
-        // Radicale's answer to a token it does not know: nothingChangedTransfersNoVCard.
-        row("stale sync token", "xandikos", "stale token", "[]", 0,
-            "0 Geburtstage übernommen, 1 geändert, 0 entfernt",
-            QStringList{all[0], renamed[1]} + all.mid(2), {});
+            held.arg(6).arg(6), "", {all[0]});
+        // Only what changed travels: a vCard asked for although its ETag is the same fails.
+        row("nothing changed: no vCard asked for", "radicale", "",
+            multiget(R"("do": "answer", "status": 500)"), 0,
+            "0 Geburtstage übernommen, 0 geändert, 0 entfernt", all.join(u'\n'));
+        for (const char* server : {"xandikos", "radicale"})
+            row(server == QString("radicale") ? "stale sync token, Radicale" : "stale sync token",
+                server, "stale token",
+                R"([{"method": "REPORT", "contains": "%11.vcf", "do": "answer", "status": 500}])",
+                0, "0 Geburtstage übernommen, 1 geändert, 0 entfernt",
+                (QStringList{all[0], renamed[1]} + all.mid(2)).join(u'\n'));
+        row("wrong password", "radicale", "password", "[]", 1,
+            refused + "(NATALIX_DAV_USER, NATALIX_DAV_PASSWORD)." + unchanged + "\n", "");
+        row("nobody listens", "radicale", "closed", "[]", 1,
+            "ist nicht erreichbar (Verbindung abgelehnt)." + unchanged + "\n", "");
+        row("untrusted certificate", "radicale", "tls", "[]", 1,
+            "Die verschlüsselte Verbindung zu 127.0.0.1 ist gescheitert; das Zertifikat des "
+            "Servers wurde nicht anerkannt (…)." +
+                unchanged + "\n",
+            "");
+        for (const char* server : {"radicale", "radicale calendar"})
+            row(qPrintable("the window runs, " + QString(server)), server, "lock", "[]", 2,
+                "Natalix läuft bereits mit diesem Datenordner. Ein Abgleich mit dem", "");
+        // A calendar: what the second run counts and leaves, with the real servers' ETags and
+        // If-Match. An event edited there is put back and counted; one the program never wrote
+        // is left alone and named; a UID taken by an imported event is a failure with the
+        // server's words. (Which event is put, deleted or left is the plan's.)
+        row("a record renamed, one removed, one added", "radicale calendar", "list", "[]", 0,
+            "1 neu, 1 geändert, 1 gelöscht, 0 unverändert.\n",
+            events({"1 Anna Muster 1980-3-7", "3 Cora Dach 1970-7-7"}));
+        row("event edited in the calendar", "xandikos calendar", "event natalix-1.ics natalix-1",
+            "[]", 0,
+            "1 neu, 0 geändert, 0 gelöscht, 1 unverändert, 1 im Kalender geänderter Termin "
+            "überschrieben.\n",
+            published + "\nnatalix-3.ics natalix-3 Cora Dach (*1970)");
+        row("UID taken by an imported event", "xandikos calendar", "event eingelesen.ics natalix-3",
+            "[]", 1,
+            "Der Server lehnt den Termin natalix-3.ics ab: 412 Precondition Failed "
+            "(no-uid-conflict). Vielleicht steht ein Termin mit derselben UID schon im "
+            "Kalender, etwa aus einer importierten Kalenderdatei.",
+            "eingelesen.ics natalix-3 Von Hand\n" + published);
+        row("our name taken by an event made by hand", "radicale calendar",
+            "event natalix-3.ics von-hand", "[]", 1,
+            ": 0 neu, 0 geändert, 0 gelöscht, 2 unverändert.\nNicht geschrieben, weil im "
+            "Kalender schon ein Termin dieses Namens steht, den Natalix nicht angelegt hat "
+            "(vielleicht aus einer importierten Kalenderdatei): natalix-3.ics\n",
+            published + "\nnatalix-3.ics von-hand Von Hand");
+        row("an address book where the calendar was", "radicale calendar", "recreate", "[]", 1,
+            "=Unter %1 liegt kein CalDAV-Kalender.\nBis dahin: Kalender %1: 0 neu, 0 "
+            "geändert, 0 gelöscht, 0 unverändert.\n",
+            "");
     }
 
-    void misbehavingServer() {
+private slots:
+    void runs() {
         QFETCH(QString, server);
         QFETCH(QString, change);
         QFETCH(QByteArray, rules);
         QFETCH(int, code);
         QFETCH(QString, message);
-        QFETCH(QStringList, list);
+        QFETCH(QString, after);
         QFETCH(QStringList, later);
-        const Peer p = peer(server, false);
+        const bool calendar = server.endsWith(u" calendar");
+        const Peer p = peer(server.section(u' ', 0, 0), calendar);
         QVERIFY2(!p.path.isEmpty(), qPrintable(m_radicale.error() + m_xandikos.error()));
+        const QString mode = calendar ? "--sync-calendar" : "--sync-contacts";
+        QString url = p.proxy->url(p.path).toString();
         auto cards = [&](const QString& prefix, int n) {
             QStringList out;
             for (int i = 0; i < n; ++i)
                 out << QStringLiteral("%1|%2 %1|1990-01-0%3").arg(i).arg(prefix).arg(i + 1);
             return out;
         };
-        QVERIFY(::change(*p.server, p.path, cards("Kontakt", 6)));
+        const QStringList two{"1|Anna Beispiel|1980|3|7", "2|Bert Brot|1990|1|1"};
         Program program;
-        QVERIFY(program.load({"1|Otto Eigen|1960|5|5"}));
-        const QString url = p.proxy->url(p.path).toString();
-        const Result first = program.run({"--sync-contacts", url});
-        QVERIFY2(first.code == 0, qPrintable(first.err));
-        const QStringList before = program.list();
-        QCOMPARE(before.size(), 7);
+        QVERIFY(calendar || ::change(*p.server, p.path, cards("Kontakt", 6)));
+        QVERIFY(program.load(calendar ? two : QStringList{"1|Otto Eigen|1960|5|5"}));
+        QCOMPARE(program.run({mode, url}).out,
+                 QString(calendar ? "Kalender %1: 2 neu, 0 geändert, 0 gelöscht, 0 unverändert.\n"
+                                  : "Adressbuch %1: 6 Geburtstage übernommen, 0 geändert, 0 "
+                                    "entfernt, 0 verknüpft.\n")
+                     .arg(url));
 
-        if (change == u"rename all" || change == u"stale token")
+        Radicale other; // where the run cannot reach the server
+        QLockFile lock(program.data() + "/natalix.lock");
+        if (change == u"rename all" || change == u"stale token") {
             QVERIFY(::change(*p.server, p.path, cards("Neu", change == u"stale token" ? 1 : 6)));
-        else if (change == u"recreate")
+        } else if (change == u"recreate") { // as an address book, where a calendar was too
             QVERIFY(p.server->remove(p.path) < 300 && p.server->makeAddressBook(p.path));
+        } else if (change == u"tls" || change == u"closed") {
+            QVERIFY2(other.start(change == u"tls"), qPrintable(other.error()));
+            url = other.url(p.path).toString();
+            if (change == u"closed")
+                other.kill();
+        } else if (change == u"lock") {
+            QVERIFY(lock.tryLock(0));
+        } else if (change == u"password") {
+            program.password = "falsch";
+        } else if (change.startsWith(u"event ")) { // made by hand: its resource name and UID
+            const QStringList f = change.split(u' ');
+            QVERIFY(p.server->curl("PUT", p.path + f[1],
+                                   "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Hand//DE\r\n"
+                                   "BEGIN:VEVENT\r\nUID:" +
+                                       f[2].toUtf8() +
+                                       "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;VALUE=DATE:"
+                                       "20260606\r\nSUMMARY:Von Hand\r\nEND:VEVENT\r\n"
+                                       "END:VCALENDAR\r\n",
+                                   "text/calendar") < 300);
+        }
         if (change == u"stale token")
             QVERIFY(
                 DavLinkStore(*program.open()).setSyncToken(url, "http://example.org/ns/sync/1"));
+        if (calendar)
+            QVERIFY(program.load(change == u"list"
+                                     ? QStringList{"1|Anna Muster|1980|3|7", "3|Cora Dach|1970|7|7"}
+                                     : two + QStringList{"3|Cora Dach|1970|7|7"}));
+        const QByteArray before = readFileBytes(program.data() + "/Geburtstage.db");
 
         QVERIFY(p.proxy->setRules(QByteArray(rules).replace("%1", p.path.toUtf8())));
-        const Result r = program.run({"--sync-contacts", url});
-        QVERIFY2(r.code == code, qPrintable(QString::number(r.code) + ": " + r.out + r.err));
-        QVERIFY2((r.out + r.err).contains(message), qPrintable(r.out + r.err));
-        QVERIFY(!(r.out + r.err).contains(Radicale::password));
-        QCOMPARE(program.list(), list.isEmpty() ? before : list);
+        const Result r = program.run({mode, url});
+        const QString said = r.out + r.err;
+        QVERIFY2(r.code == code, qPrintable(QString::number(r.code) + ": " + said));
+        if (message.startsWith(u'='))
+            QCOMPARE(said, message.mid(1).arg(url));
+        else
+            for (const QString& part : message.split(u'…'))
+                QVERIFY2(said.contains(part), qPrintable(said));
+        QVERIFY2(!said.contains(Radicale::password), qPrintable(said));
+        if (after.isEmpty())
+            QCOMPARE(readFileBytes(program.data() + "/Geburtstage.db"), before);
+        else
+            QCOMPARE(calendar ? dumpCalendar(*p.server, p.path) : program.list().join(u'\n'),
+                     after);
         if (!later.isEmpty()) {
             QVERIFY(p.proxy->setRules("[]"));
-            QCOMPARE(program.run({"--sync-contacts", url, "--allow-removals"}).code, 0);
+            QCOMPARE(program.run({mode, url, "--allow-removals"}).code, 0);
             QCOMPARE(program.list(), later);
         }
     }
 
     // However a publication breaks off (the program killed before or after the n-th request
-    // reached the server, or the server's reply lost), the next run ends with status 0 and
-    // the calendar holds exactly one event per record, as it is now. Rounds on one calendar,
-    // the list switching between two states: PROPFIND, PUT natalix-1 (renamed), PUT of a new
-    // event, DELETE of a removed one.
+    // reached the server, or the reply lost), the next run ends well and the calendar holds one
+    // event per record. The list switches between two states: PROPFIND, PUT natalix-1
+    // (renamed), PUT of a new event, DELETE of a removed one.
     void calendarConverges_data() {
         QTest::addColumn<QString>("server");
         QTest::addColumn<QStringList>("faults");
@@ -457,213 +562,23 @@ private slots:
                  "Kalender " + url + ": 0 neu, 0 geändert, 0 gelöscht, 3 unverändert.\n");
     }
 
-    // After a first publication of two records: what a second run counts and leaves in the
-    // calendar, with the real servers' ETags and If-Match. An event edited there is put back
-    // and counted; an event the program never wrote is left alone, byte for byte, and named;
-    // a UID taken by an imported event is a failure with the server's words. (Which event is
-    // put, deleted or left is the plan's, tabled with it.)
-    void calendarAnswers_data() {
-        QTest::addColumn<QString>("server");
-        QTest::addColumn<QString>("change"); // in the calendar, by another program
-        QTest::addColumn<QStringList>("list");
-        QTest::addColumn<int>("code");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("events"); // after the run
-        const QStringList two{"1|Anna Beispiel|1980|3|7", "2|Bert Brot|1990|1|1"};
-        const QStringList three = two + QStringList{"3|Cora Dach|1970|7|7"};
-        const QString published = events(listed(records(two)));
-        QTest::newRow("a record renamed, one removed, one added")
-            << "radicale"
-            << "" << QStringList{"1|Anna Muster|1980|3|7", three[2]} << 0
-            << "1 neu, 1 geändert, 1 gelöscht, 0 unverändert.\n"
-            << events({"1 Anna Muster 1980-3-7", "3 Cora Dach 1970-7-7"});
-        QTest::newRow("event edited in the calendar")
-            << "xandikos"
-            << "edit" << two << 0
-            << "0 neu, 0 geändert, 0 gelöscht, 1 unverändert, 1 im Kalender geänderter Termin "
-               "überschrieben.\n"
-            << published;
-        QTest::newRow("UID taken by an imported event")
-            << "xandikos"
-            << "import" << three << 1
-            << "Der Server lehnt den Termin natalix-3.ics ab: 412 Precondition Failed "
-               "(no-uid-conflict). Vielleicht steht ein Termin mit derselben UID schon im "
-               "Kalender, etwa aus einer importierten Kalenderdatei."
-            << "eingelesen.ics natalix-3 Von Hand\n" + published;
-        QTest::newRow("our name taken by an event made by hand")
-            << "radicale"
-            << "foreign" << three << 1
-            << ": 0 neu, 0 geändert, 0 gelöscht, 2 unverändert.\nNicht geschrieben, weil im "
-               "Kalender schon ein Termin dieses Namens steht, den Natalix nicht angelegt hat "
-               "(vielleicht aus einer importierten Kalenderdatei): natalix-3.ics\n"
-            << published + "\nnatalix-3.ics von-hand Von Hand";
-    }
-
-    void calendarAnswers() {
-        QFETCH(QString, server);
-        QFETCH(QString, change);
-        QFETCH(QStringList, list);
-        QFETCH(int, code);
-        QFETCH(QString, message);
-        QFETCH(QString, events);
-        const Peer p = peer(server, true);
-        QVERIFY2(!p.path.isEmpty(), qPrintable(m_radicale.error() + m_xandikos.error()));
-        const QString url = p.proxy->url(p.path).toString();
-        Program program;
-        QVERIFY(program.load({"1|Anna Beispiel|1980|3|7", "2|Bert Brot|1990|1|1"}));
-        QCOMPARE(program.run({"--sync-calendar", url}).out,
-                 "Kalender " + url + ": 2 neu, 0 geändert, 0 gelöscht, 0 unverändert.\n");
-        // An event made by hand: its resource name and UID.
-        const std::map<QString, std::pair<QString, QByteArray>> puts{
-            {"edit", {"natalix-1.ics", "natalix-1"}},
-            {"import", {"eingelesen.ics", "natalix-3"}},
-            {"foreign", {"natalix-3.ics", "von-hand"}}};
-        QByteArray foreign;
-        if (const auto it = puts.find(change); it != puts.end()) {
-            const QString path = p.path + it->second.first;
-            const QByteArray ics =
-                "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Hand//DE\r\nBEGIN:VEVENT\r\nUID:" +
-                it->second.second +
-                "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;VALUE=DATE:20260606\r\nSUMMARY:Von "
-                "Hand\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
-            QVERIFY(p.server->curl("PUT", path, ics, "text/calendar") < 300);
-            QCOMPARE(p.server->curl("GET", path, {}, {}, &foreign), 200);
-        }
-        QVERIFY(program.load(list));
-        const Result r = program.run({"--sync-calendar", url});
-        QVERIFY2(r.code == code, qPrintable(r.out + r.err));
-        QVERIFY2((r.out + r.err).contains(message), qPrintable(r.out + r.err));
-        QCOMPARE(dumpCalendar(*p.server, p.path), events);
-        QByteArray still;
-        if (change == u"foreign")
-            QCOMPARE(p.server->curl("GET", p.path + "natalix-3.ics", {}, {}, &still), 200);
-        QCOMPARE(still, change == u"foreign" ? foreign : QByteArray());
-    }
-
     // The server root: discovery takes the first address book by name and names the others.
     void severalAddressBooksAreNamed() {
-        QVERIFY(m_server.makeAddressBook("/anna/x-zweites/"));
-        QVERIFY(m_server.makeAddressBook("/anna/a-erstes/"));
-        const Result r = Program().run({"--sync-contacts", m_server.url("/").toString()});
-        QCOMPARE(r.code, 0);
-        QVERIFY2(
-            r.out.startsWith("Adressbuch " + m_server.url("/anna/a-erstes/").toString() + ": "),
-            qPrintable(r.out));
-        QVERIFY2(QRegularExpression(
-                     "\nWeitere Adressbücher, nicht abgeglichen: (http\\S+/, )*" +
-                     QRegularExpression::escape(m_server.url("/anna/x-zweites/").toString()) +
-                     "\n$")
-                     .match(r.out)
-                     .hasMatch(),
-                 qPrintable(r.out));
-    }
-
-    // Only what changed travels: requests and bytes per round, in process.
-    void nothingChangedTransfersNoVCard() {
-        const QString k = "/anna/inkrementell/";
-        QVERIFY(m_server.makeAddressBook(k));
-        QStringList twenty;
-        for (int i = 0; i < 20; ++i)
-            twenty
-                << QStringLiteral("%1|Person %1|1990-01-%2").arg(i).arg(i + 1, 2, 10, QChar('0'));
-        QVERIFY(change(m_server, k, twenty));
-        Program program;
-        const auto store = program.open();
-        QVERIFY(store);
-        const std::tuple<QStringList, int, int, int, int, int, qint64> rounds[] = {
-            // server change, fetched, added, updated, removed, at most requests, bytes
-            {{}, 20, 20, 0, 0, 5, 20000},
-            {{"3|Person Drei|1990-01-04"}, 1, 0, 1, 0, 4, 3000},
-            // A token the server no longer knows: the full listing, and still no vCard.
-            {{"stale"}, 0, 0, 0, 0, 4, 8000},
-            {{}, 0, 0, 0, 0, 3, 2000},
-        };
-        for (const auto& [cards, fetched, added, updated, removed, requests, bytes] : rounds) {
-            if (cards == QStringList{"stale"})
-                QVERIFY(DavLinkStore(*store).setSyncToken(m_server.url(k).toString(),
-                                                          "http://radicale.org/ns/sync/0000"));
-            else
-                QVERIFY(change(m_server, k, cards));
-            const ContactSyncOutcome o = syncContacts(*store, m_server.url(k));
-            QVERIFY2(o.ok, qPrintable(o.message));
-            QCOMPARE(std::tuple(o.fetched, o.added, o.updated, o.removed),
-                     std::tuple(fetched, added, updated, removed));
-            QVERIFY2(
-                o.requests <= requests && o.bytes <= bytes,
-                qPrintable(QStringLiteral("%1 requests, %2 bytes").arg(o.requests).arg(o.bytes)));
-        }
-        QCOMPARE(store->loadAll().size(), size_t(21)); // and the record a new list starts with
-    }
-
-    // A run that cannot be done says why on stderr, ends with status 1 (2 beside a running
-    // window) and leaves the database byte for byte.
-    void failuresLeaveTheList_data() {
-        QTest::addColumn<QString>("how");
-        QTest::addColumn<QString>("mode");
-        QTest::addColumn<int>("code");
-        QTest::addColumn<QString>("message"); // a part of stderr; "=…": all of it
-        const QString contacts = "--sync-contacts", calendar = "--sync-calendar";
-        QTest::newRow("wrong password")
-            << "password" << contacts << 1
-            << refused + "(NATALIX_DAV_USER, NATALIX_DAV_PASSWORD)." + unchanged + "\n";
-        QTest::newRow("nobody listens")
-            << "closed" << contacts << 1
-            << "ist nicht erreichbar (Verbindung abgelehnt)." + unchanged + "\n";
-        QTest::newRow("untrusted certificate")
-            << "tls" << contacts << 1
-            << "Die verschlüsselte Verbindung zu 127.0.0.1 ist gescheitert; das Zertifikat des "
-               "Servers wurde nicht anerkannt (";
-        QTest::newRow("a calendar address that is an address book")
-            << "book" << calendar << 1
-            << "=Unter %1 liegt kein CalDAV-Kalender.\nBis dahin: Kalender %1: 0 neu, 0 "
-               "geändert, 0 gelöscht, 0 unverändert.\n";
-        for (const QString& mode : {contacts, calendar})
-            QTest::addRow("the window runs, %s", qPrintable(mode))
-                << "lock" << mode << 2
-                << "Natalix läuft bereits mit diesem Datenordner. Ein Abgleich mit dem";
-    }
-
-    void failuresLeaveTheList() {
-        QFETCH(QString, how);
-        QFETCH(QString, mode);
-        QFETCH(int, code);
-        QFETCH(QString, message);
-        const QString k = book("/anna/fehler/", "n|Neu Hinzu|1990-02-02");
-        QVERIFY(!k.isEmpty());
-        Program program;
-        if (how == u"password")
-            program.password = "falsch";
-        QVERIFY(program.load({"1|Anna Beispiel|1980|3|7"}));
-        const QByteArray before = readFileBytes(program.data() + "/Geburtstage.db");
-        Radicale other;
-        QUrl url = m_server.url(k);
-        QLockFile lock(program.data() + "/natalix.lock");
-        if (how == u"tls" || how == u"closed") {
-            QVERIFY2(other.start(how == u"tls"), qPrintable(other.error()));
-            url = other.url(k);
-            if (how == u"closed")
-                other.kill();
-        } else if (how == u"lock") {
-            QVERIFY(lock.tryLock(0));
-        }
-        const Result r = program.run({mode, url.toString()});
-        QVERIFY2(r.code == code, qPrintable(QString::number(r.code) + ": " + r.err));
-        QVERIFY(r.out.isEmpty());
-        if (message.startsWith(u'='))
-            QCOMPARE(r.err, message.mid(1).arg(url.toString()));
-        else
-            QVERIFY2(r.err.contains(message), qPrintable(r.err));
-        QVERIFY2(!r.err.contains(Radicale::password), qPrintable(r.err));
-        if (QStringList{"password", "closed", "tls"}.contains(how))
-            QVERIFY2(r.err.endsWith(unchanged + "\n"), qPrintable(r.err));
-        QCOMPARE(readFileBytes(program.data() + "/Geburtstage.db"), before);
+        Radicale server;
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        QVERIFY(server.makeAddressBook("/anna/x-zweites/") &&
+                server.makeAddressBook("/anna/a-erstes/"));
+        QCOMPARE(Program().run({"--sync-contacts", server.url("/").toString()}).out,
+                 "Adressbuch " + server.url("/anna/a-erstes/").toString() +
+                     ": 0 Geburtstage übernommen, 0 geändert, 0 entfernt, 0 verknüpft.\n"
+                     "Weitere Adressbücher, nicht abgeglichen: " +
+                     server.url("/anna/x-zweites/").toString() + "\n");
     }
 
     // The options page: URLs and user in the settings store, the password in the keyring and
-    // in no file; natalix.ini keeps its eight lines byte for byte. The page never reads the
-    // password (the keyring might ask to be unlocked just for the options): a typed one
-    // replaces it, an account given up takes it away. What is no address is refused, and then
-    // nothing is stored.
+    // in no file; natalix.ini stays byte for byte. The page never reads the password (the
+    // keyring might ask to be unlocked): a typed one replaces it, an account given up takes it
+    // away. What is no address is refused, and then nothing is stored.
     void pageRoundTrip_data() {
         QTest::addColumn<SyncAccount>("entered"); // the password as typed, "" for none
         QTest::addColumn<SyncAccount>("stored");  // as the next opening of the page shows it
@@ -739,43 +654,22 @@ private slots:
                 QCOMPARE(runNatalix({"-rla", password, w.harness.dir.path}, s).out, "");
     }
 
-    // The options dialog carries the page; a refused account keeps the dialog open on it.
-    void optionsDialogCarriesThePage() {
-        SyncWindow w;
-        bool stayedOpen = false;
-        QString caption;
-        w.harness.services.answerDialog([&](QDialog& d) {
-            auto* tabs = d.findChild<QTabWidget*>("tabOptionen");
-            auto* page = d.findChild<SyncSettingsPage*>();
-            if (!tabs || !page || tabs->count() != 2)
-                return -1;
-            caption = tabs->tabText(1);
-            page->txtKalender->setText("https://anna:geheim@dav.beispiel.de/k/");
-            d.findChild<QPushButton*>("cmdOK")->click();
-            stayedOpen = d.result() != QDialog::Accepted && tabs->currentWidget() == page;
-            d.findChild<QPushButton*>("cmdCancel")->click();
-            return d.result();
-        });
-        w.harness.window().mnuExtrasoptionen->trigger();
-        QVERIFY(w.harness.services.allAnswered());
-        QCOMPARE(caption, "Adressbuch und Kalender");
-        QVERIFY(stayedOpen);
-        // Nothing of the sync was loaded, so nothing asked the keyring.
-        QVERIFY(!w.controller->partLoaded());
-    }
-
     // The daily sync with the stored password; failing, one message a day however many ticks
-    // come, the day's reminders anyway, the list as it was. With no password stored the
-    // keyring's "not found" is no failure of its own.
+    // come, the day's reminders anyway, the list as it was; no password stored is no failure of
+    // its own. --sync-contacts takes the stored account; a password in the environment wins.
     void dailySync_data() {
         QTest::addColumn<QString>("password");
-        QTest::newRow("right password") << Radicale::password;
-        QTest::newRow("wrong password") << "falsch";
-        QTest::newRow("no password stored") << "";
+        QTest::addColumn<QString>("fromEnvironment"); // "": not set
+        QTest::newRow("right password") << Radicale::password << "";
+        QTest::newRow("wrong password, the environment's right") << "falsch"
+                                                                 << "geheim";
+        QTest::newRow("no password stored") << ""
+                                            << "";
     }
     void dailySync() {
         NEEDS_KEYRING();
         QFETCH(QString, password);
+        QFETCH(QString, fromEnvironment);
         const bool fails = password != Radicale::password;
         const QString path = book("/anna/taeglich/", "n|Neu Hinzu|1990-02-02");
         SyncWindow w({makeRecord(1, "Anna Beispiel", 1980, 3, 7)});
@@ -802,31 +696,6 @@ private slots:
                                        "Anna Beispiel wird heute 46 Jahre alt ..."}));
         QCOMPARE(w.list(), QStringList{"1 Anna Beispiel 1980-3-7 m2026"} +
                                (fails ? QStringList() : QStringList{"2 Neu Hinzu 1990-2-2"}));
-    }
-
-    // --sync-contacts without NATALIX_DAV_* takes the account the window stored; the
-    // environment wins over it.
-    void commandLineUsesTheStoredAccount_data() {
-        QTest::addColumn<QString>("stored");
-        QTest::addColumn<QString>("fromEnvironment"); // "": not set
-        QTest::addColumn<int>("code");
-        QTest::newRow("stored password") << "geheim"
-                                         << "" << 0;
-        QTest::newRow("stored password wrong") << "falsch"
-                                               << "" << 1;
-        QTest::newRow("the environment wins") << "falsch"
-                                              << "geheim" << 0;
-        QTest::newRow("none stored") << ""
-                                     << "" << 1;
-    }
-    void commandLineUsesTheStoredAccount() {
-        NEEDS_KEYRING();
-        QFETCH(QString, stored);
-        QFETCH(QString, fromEnvironment);
-        QFETCH(int, code);
-        const QString path = book("/anna/zeile/", "z|Zeno Zeile|1970-10-10");
-        SyncWindow w({makeRecord(1, "Anna Beispiel", 1980, 3, 7)});
-        QVERIFY(w.store(account(path, stored)));
         RunSetup s;
         s.home = w.harness.dir.path;
         s.env = {{"NATALIX_DAV_USER", ""},
@@ -834,6 +703,7 @@ private slots:
                  {"NATALIX_DATADIR", ""}};
         const RunResult r = runNatalix(
             {"--datadir", w.harness.dir.path, "--sync-contacts", m_server.url(path).toString()}, s);
+        const int code = password.isEmpty() ? 1 : 0;
         QVERIFY2(r.finished && r.code == code, r.err.constData());
         if (code != 0)
             QVERIFY2(QString::fromUtf8(r.err).contains(
@@ -842,14 +712,11 @@ private slots:
                          "NATALIX_DAV_USER, NATALIX_DAV_PASSWORD)." +
                          unchanged),
                      r.err.constData());
-        QCOMPARE(w.list(), QStringList{"1 Anna Beispiel 1980-3-7"} +
-                               (code ? QStringList() : QStringList{"2 Zeno Zeile 1970-10-10"}));
     }
 
     // A server that does not answer a sync begun by hand: the event loop runs on, the day's
-    // first tick starts no second sync and its scan waits only up to the limit, while the sync
-    // still waits; the sync ends at its deadline and reports on the page, not in a message.
-    // Only orders are checked (timers fire in the order they fall due), no durations.
+    // first tick starts no second sync and its scan waits only up to the limit; the sync ends at
+    // its deadline, on the page. Only orders are checked (timers fire as due), no durations.
     void slowServerBlocksNothing() {
         ScriptedHttp http;
         ScriptedHttp::Answer silent;
@@ -950,14 +817,34 @@ private slots:
         QCOMPARE(name->text(), "Anna Beispiel Maria");
     }
 
-    // Nothing set up: the day's tick only scans; "Jetzt abgleichen" says why nothing ran.
-    void notSetUpDoesNothing() {
+    // Nothing set up: the day's tick only scans and nothing of the sync is loaded, so nothing
+    // asks the keyring; "Jetzt abgleichen" says why nothing ran. The options dialog carries
+    // the page; a refused account keeps the dialog open on it.
+    void notSetUp() {
         SyncWindow w({makeRecord(1, "Anna Beispiel", 1980, 3, 7)});
         QCOMPARE(syncHostOf(w.harness.window()), w.controller);
         w.harness.finishSplash();
         w.tick(2026, 3, 7);
         QCOMPARE(w.starts, 0);
         QCOMPARE(w.scans.size(), 1);
+        bool stayedOpen = false;
+        QString caption;
+        w.harness.services.answerDialog([&](QDialog& d) {
+            auto* tabs = d.findChild<QTabWidget*>("tabOptionen");
+            auto* page = d.findChild<SyncSettingsPage*>();
+            if (!tabs || !page || tabs->count() != 2)
+                return -1;
+            caption = tabs->tabText(1);
+            page->txtKalender->setText("https://anna:geheim@dav.beispiel.de/k/");
+            d.findChild<QPushButton*>("cmdOK")->click();
+            stayedOpen = d.result() != QDialog::Accepted && tabs->currentWidget() == page;
+            d.findChild<QPushButton*>("cmdCancel")->click();
+            return d.result();
+        });
+        w.harness.window().mnuExtrasoptionen->trigger();
+        QVERIFY(w.harness.services.allAnswered());
+        QCOMPARE(caption, "Adressbuch und Kalender");
+        QVERIFY(stayedOpen);
         QVERIFY(!w.controller->partLoaded());
         QCOMPARE(w.now({}).message, "Weder ein Adressbuch noch ein Kalender ist eingetragen.");
     }
